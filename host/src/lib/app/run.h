@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tovals {
+
+// The host's run operation: builds the settings, the shared state and the worker pool, opens the main
+// window and runs the event loop until it closes. Returns the process exit status.
+// The only switch is --automation (tests only: lets WebKitWebDriver drive the window).
+int run(int argc, char** argv);
+
+}  // namespace tovals

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tovals {
+
+// Reads the whole file into `out`.
+std::error_code read_whole_file(const std::string& path, std::string& out);
+
+bool is_valid_utf8(std::string_view text);
+
+// The directory part of `path` ("" for a bare file name).
+std::string parent_dir_of(const std::string& path);
+
+// Creates `dir` and every missing ancestor; an existing directory is fine.
+std::error_code create_dirs(const std::string& dir);
+
+// Replaces the file at `path` with `data` without ever leaving a partly written file behind: the
+// data goes to a temporary file in the same folder, is synced, then renamed over the target. A
+// symlinked target is resolved so the file it points to is replaced, not the link. The existing
+// file's permission bits are kept. On failure the temporary file is removed and the target is
+// left untouched.
+std::error_code write_file_replacing(const std::string& path, std::string_view data);
+
+}  // namespace tovals

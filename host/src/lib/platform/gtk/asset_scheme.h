@@ -1,0 +1,14 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace tovals::gtk {
+
+// Serves the UI assets compiled into the executable under `<scheme>://app/...`.
+void register_asset_scheme(WebKitWebContext* context, const std::string& scheme);
+
+// The content type the page must see for a file name (module scripts and wasm need the right one).
+const char* content_type_for(const std::string& path);
+
+}  // namespace tovals::gtk

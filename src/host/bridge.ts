@@ -1,0 +1,162 @@
+// Page side of the command bridge. The native host injects `window.__TOVALS_HOST__` at document
+// start; in a plain browser (and in the page tests) it is absent and every caller falls back.
+
+export interface TovalsHost {
+  post(text: string): Promise<string>;
+}
+
+declare global {
+  interface Window {
+    __TOVALS_HOST__?: TovalsHost;
+  }
+}
+
+type RequestKind = 'command' | 'shell';
+
+type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+
+export const BRIDGE_UNAVAILABLE = 'command bridge unavailable';
+
+function hostObject(): TovalsHost | undefined {
+  if (typeof window === 'undefined') return undefined;
+  const host = window.__TOVALS_HOST__;
+  return host && typeof host.post === 'function' ? host : undefined;
+}
+
+export function hasBridge(): boolean {
+  return hostObject() !== undefined;
+}
+
+function asBytes(value: unknown): Uint8Array | null {
+  if (value instanceof ArrayBuffer) return new Uint8Array(value);
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  return null;
+}
+
+// Bytes travel as JSON arrays of numbers. Building them with the typed array's own join is several
+// times faster than Array.from + JSON.stringify on multi-megabyte files, so each byte block is
+// replaced by a placeholder string first and spliced in afterwards.
+export function encodeRequest(kind: RequestKind, name: string, args: unknown): string {
+  const blocks: Uint8Array[] = [];
+  const token = `__tovals_bytes_${Math.random().toString(36).slice(2)}_`;
+  const text = JSON.stringify({ kind, name, args }, (_key, value: unknown) => {
+    const bytes = asBytes(value);
+    if (!bytes) return value;
+    blocks.push(bytes);
+    return `${token}${blocks.length - 1}`;
+  });
+  if (blocks.length === 0) return text;
+  const placeholder = new RegExp(`"${token}(\\d+)"`, 'g');
+  return text.replace(placeholder, (_match, index: string) => `[${blocks[Number(index)].join(',')}]`);
+}
+
+function errorText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  return String(reason);
+}
+
+function decodeReply(text: string): Reply {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return { ok: false, error: `invalid reply from host: ${text.slice(0, 200)}` };
+  }
+  if (parsed && typeof parsed === 'object' && 'ok' in parsed) {
+    const reply = parsed as { ok: unknown; value?: unknown; error?: unknown };
+    if (reply.ok === true) return { ok: true, value: reply.value ?? null };
+    return { ok: false, error: typeof reply.error === 'string' ? reply.error : 'unknown host error' };
+  }
+  return { ok: false, error: `invalid reply from host: ${text.slice(0, 200)}` };
+}
+
+// Rejects with the host's error text itself (a string), never an Error object.
+async function send<T>(kind: RequestKind, name: string, args: unknown): Promise<T> {
+  const host = hostObject();
+  if (!host) throw BRIDGE_UNAVAILABLE;
+  let replyText: string;
+  try {
+    replyText = await host.post(encodeRequest(kind, name, args));
+  } catch (reason) {
+    throw errorText(reason);
+  }
+  const reply = decodeReply(String(replyText));
+  if (!reply.ok) throw reply.error;
+  return reply.value as T;
+}
+
+export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  return send<T>('command', name, args);
+}
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title: string;
+  filters: FileFilter[];
+}
+
+export interface SaveDialogOptions {
+  title: string;
+  defaultPath: string;
+  filters: FileFilter[];
+}
+
+export interface MessageBoxOptions {
+  title: string;
+  text: string;
+  kind: 'error';
+}
+
+// The shell's own services: not commands, so they travel with kind "shell".
+export const shell = {
+  async openDialog(options: OpenDialogOptions): Promise<string | null> {
+    if (!hasBridge()) return null;
+    return (await send<string | null>('shell', 'open_dialog', options)) ?? null;
+  },
+
+  async saveDialog(options: SaveDialogOptions): Promise<string | null> {
+    if (!hasBridge()) return null;
+    return (await send<string | null>('shell', 'save_dialog', options)) ?? null;
+  },
+
+  async messageBox(options: MessageBoxOptions): Promise<void> {
+    if (!hasBridge()) {
+      window.alert(`${options.title}\n\n${options.text}`);
+      return;
+    }
+    await send('shell', 'message', options);
+  },
+
+  async setWindowTitle(title: string): Promise<void> {
+    if (!hasBridge()) {
+      document.title = title;
+      return;
+    }
+    try {
+      await send('shell', 'set_title', { title });
+    } catch (reason) {
+      console.warn(`Tovals: could not set the window title: ${errorText(reason)}`);
+    }
+  },
+
+  async closeWindow(): Promise<void> {
+    if (!hasBridge()) {
+      window.close();
+      return;
+    }
+    await send('shell', 'close_window', {});
+  },
+
+  async print(): Promise<void> {
+    if (!hasBridge()) {
+      window.print();
+      return;
+    }
+    await send('shell', 'print', {});
+  },
+};
