@@ -44,6 +44,13 @@ export default defineConfig({
     outDir,
     emptyOutDir: true,
     chunkSizeWarningLimit: 10_000,
+    rolldownOptions: {
+      // The component's React dependencies mark themselves "use client", which means nothing here.
+      onwarn(warning, warn) {
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE') return;
+        warn(warning);
+      },
+    },
   },
   plugins: [copyPictures()],
 });

@@ -65,7 +65,19 @@ export function engineVersion(): Promise<string> {
   return callEngine<string>('engineVersion');
 }
 
-// The listing's shape is the engine's; callers narrow it.
-export function zipListEntries(bytes: Uint8Array): Promise<unknown> {
-  return callEngine<unknown>('zipListEntries', [bytes], 'envelope');
+export interface ZipEntryInfo {
+  name: string;
+  method: number;
+  compressedSize: number;
+  size: number;
+  crc32: number;
+}
+
+export function zipListEntries(bytes: Uint8Array): Promise<ZipEntryInfo[]> {
+  return callEngine<ZipEntryInfo[]>('zipListEntries', [bytes], 'envelope');
+}
+
+// Text parts in, archive bytes out (raw DEFLATE level 6, the container the workbook writer uses).
+export function zipBuild(entries: { name: string; text: string }[]): Promise<Uint8Array> {
+  return callEngine<Uint8Array>('zipBuild', [JSON.stringify(entries)], 'envelope');
 }

@@ -6,39 +6,32 @@
 namespace tovals {
 namespace {
 
-// Length of the well-formed sequence starting at text[i], or 0 when it is ill-formed. Follows the
-// table of well-formed byte sequences (no overlongs, no surrogates, nothing above U+10FFFF).
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t b0 = byte(i);
-    const std::size_t left = text.size() - i;
-    const auto cont = [&](std::size_t k, std::uint8_t lo = 0x80, std::uint8_t hi = 0xBF) {
-        return k < left && byte(i + k) >= lo && byte(i + k) <= hi;
-    };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (b0 == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (b0 == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (b0 >= 0xF1 && b0 <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (b0 == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
+struct Step {
+    std::size_t length;  // bytes consumed
+    bool valid;          // false: those bytes are one ill-formed run, replaced by one U+FFFD
+};
 
-// Bytes of the maximal prefix of a valid sequence at text[i] (at least 1): what one U+FFFD replaces.
-std::size_t invalidRunLength(std::string_view text, std::size_t i) {
-    std::size_t n = 1;
+// One step of a standard decoder at text[i]: a well-formed sequence (no overlongs, no surrogates,
+// nothing above U+10FFFF), or the longest prefix of one that went wrong.
+Step decodeStep(std::string_view text, std::size_t i) {
     const auto b0 = static_cast<std::uint8_t>(text[i]);
-    const std::size_t expected = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 1;
-    while (n < expected && i + n < text.size() && sequenceLength(text.substr(0, i + n + 1), i) == 0) {
-        // Keep extending only while the bytes so far could still start a valid sequence.
-        std::string probe(text.substr(i, n + 1));
-        probe.append(expected - probe.size(), '\x80');
-        if (sequenceLength(probe, 0) == 0) break;
-        ++n;
+    if (b0 < 0x80) return {1, true};
+    std::size_t need = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    else if (b0 == 0xE0) need = 2, lo = 0xA0;
+    else if (b0 == 0xED) need = 2, hi = 0x9F;
+    else if (b0 >= 0xE1 && b0 <= 0xEF) need = 2;
+    else if (b0 == 0xF0) need = 3, lo = 0x90;
+    else if (b0 == 0xF4) need = 3, hi = 0x8F;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
+    else return {1, false};
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= text.size()) return {k, false};
+        const auto b = static_cast<std::uint8_t>(text[i + k]);
+        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return {k, false};
     }
-    return n;
+    return {need + 1, true};
 }
 
 std::size_t firstInvalid(std::string_view text) {
@@ -53,9 +46,9 @@ std::size_t firstInvalid(std::string_view text) {
                 continue;
             }
         }
-        const std::size_t n = sequenceLength(text, i);
-        if (n == 0) return i;
-        i += n;
+        const Step step = decodeStep(text, i);
+        if (!step.valid) return i;
+        i += step.length;
     }
     return text.size();
 }
@@ -75,14 +68,10 @@ std::string toValidUtf8(std::string bytes) {
     out.append(text.substr(0, bad));
     std::size_t i = bad;
     while (i < text.size()) {
-        const std::size_t n = sequenceLength(text, i);
-        if (n > 0) {
-            out.append(text.substr(i, n));
-            i += n;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += invalidRunLength(text, i);
-        }
+        const Step step = decodeStep(text, i);
+        if (step.valid) out.append(text.substr(i, step.length));
+        else out.append("\xEF\xBF\xBD");
+        i += step.length;
     }
     return out;
 }

@@ -128,7 +128,8 @@ BridgeParse parse_bridge_request(std::string_view text) {
       } else if (key == "args") {
         args = parse_args(value);
       } else {
-        (void)json::parse(value);  // unknown members are ignored, but must still be JSON
+        // Unknown members are ignored, but must still be JSON.
+        if (!json::accept(value)) throw Malformed("invalid value for " + key);
       }
     });
     skip_space(text, i);

@@ -48,8 +48,11 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, content_type_for(path));
+  const char* type = content_type_for(path);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  // The header set replaces the response's own fields, so it carries the content type as well.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
@@ -63,10 +66,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 
 const char* content_type_for(const std::string& path) {
   static const std::array<std::pair<std::string_view, const char*>, 14> types{{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
       {".wasm", "application/wasm"},
       {".json", "application/json"},
       {".png", "image/png"},
@@ -76,7 +79,7 @@ const char* content_type_for(const std::string& path) {
       {".woff", "font/woff"},
       {".ttf", "font/ttf"},
       {".map", "application/json"},
-      {".txt", "text/plain; charset=utf-8"},
+      {".txt", "text/plain"},
   }};
   for (const auto& [ext, type] : types)
     if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return type;

@@ -93,7 +93,8 @@ void run_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::stri
     }
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), new ChooserRequest{std::move(reply), save});
+  auto* request = new ChooserRequest{std::move(reply), save};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -113,7 +114,7 @@ void GtkShell::message_box(const std::string& title, const std::string& text, co
   GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
                         : kind == "warning" ? GTK_MESSAGE_WARNING
                                             : GTK_MESSAGE_INFO;
-  GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT, type,
+  GtkWidget* dialog = gtk_message_dialog_new(window_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
                                              GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   auto* sink = new ReplySink(std::move(reply));

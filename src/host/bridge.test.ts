@@ -1,0 +1,115 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { BRIDGE_UNAVAILABLE, encodeRequest, hasBridge, invoke, shell } from './bridge';
+
+function installHost(reply: (request: { kind: string; name: string; args: unknown }) => string | Promise<string>) {
+  const requests: string[] = [];
+  const post = vi.fn(async (text: string) => {
+    requests.push(text);
+    return reply(JSON.parse(text));
+  });
+  vi.stubGlobal('window', { __TOVALS_HOST__: { post } });
+  return { requests, post };
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('invoke', () => {
+  it('sends a command request and resolves with the value', async () => {
+    const host = installHost(() => JSON.stringify({ ok: true, value: { path: 'C:/a.tovals' } }));
+    expect(hasBridge()).toBe(true);
+    await expect(invoke('get_current_path', { extra: 1 })).resolves.toEqual({ path: 'C:/a.tovals' });
+    expect(JSON.parse(host.requests[0])).toEqual({ kind: 'command', name: 'get_current_path', args: { extra: 1 } });
+  });
+
+  it('sends an empty argument object by default and maps a missing value to null', async () => {
+    const host = installHost(() => '{"ok":true}');
+    await expect(invoke('recent_files_clear')).resolves.toBeNull();
+    expect(JSON.parse(host.requests[0]).args).toEqual({});
+  });
+
+  it('sends bytes as arrays of numbers, whatever view they come in', async () => {
+    const host = installHost(() => '{"ok":true,"value":null}');
+    const buffer = new Uint8Array([9, 0, 255, 1, 2, 3]).buffer;
+    await invoke('write_xlsx_file', {
+      path: 'x.xlsx',
+      bytes: new Uint8Array([0, 1, 127, 128, 255]),
+      nested: { raw: buffer, slice: new Uint8Array(buffer, 2, 2), empty: new Uint8Array(0) },
+    });
+    expect(JSON.parse(host.requests[0]).args).toEqual({
+      path: 'x.xlsx',
+      bytes: [0, 1, 127, 128, 255],
+      nested: { raw: [9, 0, 255, 1, 2, 3], slice: [255, 1], empty: [] },
+    });
+  });
+
+  it('leaves strings that look like the byte placeholder alone', () => {
+    const text = encodeRequest('command', 'x', { a: '__tovals_bytes_0_0', b: new Uint8Array([7]) });
+    expect(JSON.parse(text).args).toEqual({ a: '__tovals_bytes_0_0', b: [7] });
+  });
+
+  it('rejects with the exact error text of the host', async () => {
+    installHost(() => JSON.stringify({ ok: false, error: 'could not read C:/x.tovals: No such file' }));
+    await expect(invoke('read_tovals_file', { path: 'C:/x.tovals' })).rejects.toBe('could not read C:/x.tovals: No such file');
+  });
+
+  it('rejects with the text of a failed post and of an unreadable reply', async () => {
+    installHost(() => Promise.reject(new Error('reply lost')));
+    await expect(invoke('x')).rejects.toBe('reply lost');
+    installHost(() => 'not json');
+    await expect(invoke('x')).rejects.toMatch(/^invalid reply from host/);
+  });
+
+  it('rejects without a bridge', async () => {
+    vi.stubGlobal('window', {});
+    expect(hasBridge()).toBe(false);
+    await expect(invoke('get_current_path')).rejects.toBe(BRIDGE_UNAVAILABLE);
+    vi.unstubAllGlobals();
+    await expect(invoke('get_current_path')).rejects.toBe('command bridge unavailable');
+  });
+});
+
+describe('shell', () => {
+  it('sends its services with kind "shell"', async () => {
+    const host = installHost(({ name }) => JSON.stringify({ ok: true, value: name === 'open_dialog' ? '/tmp/a.xlsx' : null }));
+    const filters = [{ name: 'Excel Workbook', extensions: ['xlsx'] }];
+    await expect(shell.openDialog({ title: 'Open', filters })).resolves.toBe('/tmp/a.xlsx');
+    await expect(shell.saveDialog({ title: 'Save', defaultPath: 'Book.xlsx', filters })).resolves.toBeNull();
+    await shell.messageBox({ title: 'ORVA Tovals', text: 'Broken', kind: 'error' });
+    await shell.setWindowTitle('Book - ORVA Tovals');
+    await shell.print();
+    await shell.closeWindow();
+    expect(host.requests.map((text) => JSON.parse(text))).toEqual([
+      { kind: 'shell', name: 'open_dialog', args: { title: 'Open', filters } },
+      { kind: 'shell', name: 'save_dialog', args: { title: 'Save', defaultPath: 'Book.xlsx', filters } },
+      { kind: 'shell', name: 'message', args: { title: 'ORVA Tovals', text: 'Broken', kind: 'error' } },
+      { kind: 'shell', name: 'set_title', args: { title: 'Book - ORVA Tovals' } },
+      { kind: 'shell', name: 'print', args: {} },
+      { kind: 'shell', name: 'close_window', args: {} },
+    ]);
+  });
+
+  it('only logs a failure to set the title', async () => {
+    installHost(() => '{"ok":false,"error":"no window"}');
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await expect(shell.setWindowTitle('T')).resolves.toBeUndefined();
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('no window'));
+    warn.mockRestore();
+  });
+
+  it('falls back to the page without a bridge', async () => {
+    const page = { print: vi.fn(), close: vi.fn(), alert: vi.fn() };
+    const document = { title: '' };
+    vi.stubGlobal('window', page);
+    vi.stubGlobal('document', document);
+    await expect(shell.openDialog({ title: 'Open', filters: [] })).resolves.toBeNull();
+    await expect(shell.saveDialog({ title: 'Save', defaultPath: 'a', filters: [] })).resolves.toBeNull();
+    await shell.setWindowTitle('Untitled - ORVA Tovals');
+    await shell.print();
+    await shell.closeWindow();
+    expect(document.title).toBe('Untitled - ORVA Tovals');
+    expect(page.print).toHaveBeenCalledOnce();
+    expect(page.close).toHaveBeenCalledOnce();
+  });
+});

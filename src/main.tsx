@@ -1,0 +1,7 @@
+import { createRoot } from 'react-dom/client';
+import App from './App';
+import './styles/orva-toval.css';
+
+const root = document.getElementById('root');
+if (!root) throw new Error('Page has no #root element');
+createRoot(root).render(<App />);

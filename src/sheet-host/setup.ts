@@ -1,0 +1,95 @@
+// Creating the spreadsheet component in the page: English strings, the feature presets, one empty
+// workbook with the program's pre-sized columns and rows.
+import '@univerjs/preset-sheets-core/lib/index.css';
+import '@univerjs/preset-sheets-hyper-link/lib/index.css';
+import '@univerjs/preset-sheets-filter/lib/index.css';
+import '@univerjs/preset-sheets-conditional-formatting/lib/index.css';
+import '@univerjs/preset-sheets-data-validation/lib/index.css';
+import '@univerjs/preset-sheets-find-replace/lib/index.css';
+import '@univerjs/preset-sheets-sort/lib/index.css';
+
+import { UniverSheetsConditionalFormattingPreset } from '@univerjs/preset-sheets-conditional-formatting';
+import { UniverSheetsCorePreset } from '@univerjs/preset-sheets-core';
+import { UniverSheetsDataValidationPreset } from '@univerjs/preset-sheets-data-validation';
+import { UniverSheetsFilterPreset } from '@univerjs/preset-sheets-filter';
+import { UniverSheetsFindReplacePreset } from '@univerjs/preset-sheets-find-replace';
+import { UniverSheetsHyperLinkPreset } from '@univerjs/preset-sheets-hyper-link';
+import { UniverSheetsSortPreset } from '@univerjs/preset-sheets-sort';
+import { createUniver, defaultTheme, LocaleType, type FUniver, type ILanguagePack, type Univer } from '@univerjs/presets';
+import { buildEnglishLocale } from './english-locale';
+import { openExternalLink } from './external-link';
+
+export { cellAddress } from './cell-address';
+export { openExternalLink } from './external-link';
+
+export const PRESET_CONTAINER_ID = 'spreadsheet-host';
+export const DEFAULT_COLUMN_WIDTH = 110;
+export const DEFAULT_ROW_HEIGHT = 28;
+export const PRESIZED_COLUMN_COUNT = 32;
+export const PRESIZED_ROW_COUNT = 200;
+
+export interface SpreadsheetHandle {
+  univer: Univer;
+  univerAPI: FUniver;
+  dispose(): void;
+}
+
+function presize(univerAPI: FUniver): void {
+  try {
+    const sheet = univerAPI.getActiveWorkbook()?.getActiveSheet();
+    if (!sheet) throw new Error('no active sheet');
+    sheet.setColumnWidths(0, PRESIZED_COLUMN_COUNT, DEFAULT_COLUMN_WIDTH);
+    sheet.setRowHeights(0, PRESIZED_ROW_COUNT, DEFAULT_ROW_HEIGHT);
+  } catch (error) {
+    console.warn('Tovals: could not pre-size the first columns and rows:', error);
+  }
+}
+
+export function setupSpreadsheet(): SpreadsheetHandle {
+  if (!document.getElementById(PRESET_CONTAINER_ID)) {
+    throw new Error(`Container #${PRESET_CONTAINER_ID} not found in DOM`);
+  }
+
+  const { univer, univerAPI } = createUniver({
+    theme: defaultTheme,
+    locale: LocaleType.EN_US,
+    locales: { [LocaleType.EN_US]: buildEnglishLocale() as ILanguagePack },
+    presets: [
+      UniverSheetsCorePreset({
+        container: PRESET_CONTAINER_ID,
+        header: true,
+        toolbar: true,
+        footer: { sheetBar: true, statisticBar: true, menus: true, zoomSlider: true },
+        contextMenu: true,
+        formulaBar: true,
+      }),
+      UniverSheetsHyperLinkPreset({
+        urlHandler: {
+          navigateToOtherWebsite: (url: string) => {
+            void openExternalLink(url);
+          },
+        },
+      }),
+      UniverSheetsFilterPreset(),
+      UniverSheetsConditionalFormattingPreset(),
+      UniverSheetsDataValidationPreset(),
+      UniverSheetsFindReplacePreset(),
+      UniverSheetsSortPreset(),
+    ],
+  });
+
+  univerAPI.createWorkbook({ name: 'Sheet1' });
+  presize(univerAPI);
+
+  return {
+    univer,
+    univerAPI,
+    dispose() {
+      try {
+        univer.dispose();
+      } catch (error) {
+        console.warn('Tovals: disposing the spreadsheet component failed:', error);
+      }
+    },
+  };
+}

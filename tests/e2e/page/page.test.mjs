@@ -1,0 +1,154 @@
+// Smoke test of the built page in Chromium, with no command bridge (as in a plain browser).
+// Run after the UI build: node --test tests/e2e/page/
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const uiDir = path.join(repoRoot, 'build/ui');
+const engineBuilt = existsSync(path.join(uiDir, 'engine/tovals-engine.js'));
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.json': 'application/json',
+  '.woff2': 'font/woff2',
+};
+
+function serve(root) {
+  const server = createServer(async (request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(root, urlPath === '/' ? 'index.html' : urlPath);
+    if (!file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server;
+let browser;
+let page;
+const pageErrors = [];
+const warnings = [];
+
+before(async () => {
+  assert.ok(existsSync(path.join(uiDir, 'index.html')), 'build/ui is missing: build the UI first');
+  server = await serve(uiDir);
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      '--disable-quic',
+    ],
+  });
+  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'warning' || message.type() === 'error') warnings.push(message.text());
+  });
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+  await page.waitForSelector('html[data-tovals-grid="ready"]', { timeout: 60_000 });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+});
+
+test('the title is the product name', async () => {
+  assert.equal(await page.title(), 'ORVA Tovals');
+});
+
+test('a fresh start shows one sheet "Sheet1" with the first columns and rows pre-sized', async () => {
+  const grid = await page.evaluate(() => {
+    const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+    return {
+      sheets: window.__tovals.handle.univerAPI.getActiveWorkbook().getSheets().map((s) => s.getSheetName()),
+      name: sheet.getSheetName(),
+      firstColumn: sheet.getColumnWidth(0),
+      lastPresizedColumn: sheet.getColumnWidth(31),
+      firstOtherColumn: sheet.getColumnWidth(32),
+      firstRow: sheet.getRowHeight(0),
+      lastPresizedRow: sheet.getRowHeight(199),
+      firstOtherRow: sheet.getRowHeight(200),
+    };
+  });
+  assert.deepEqual(grid.sheets, ['Sheet1']);
+  assert.equal(grid.name, 'Sheet1');
+  assert.equal(grid.firstColumn, 110);
+  assert.equal(grid.lastPresizedColumn, 110);
+  assert.notEqual(grid.firstOtherColumn, 110);
+  assert.equal(grid.firstRow, 28);
+  assert.equal(grid.lastPresizedRow, 28);
+  assert.notEqual(grid.firstOtherRow, 28);
+});
+
+test('the grid fills the window and draws on a canvas', async () => {
+  const box = await page.evaluate(() => {
+    const host = document.getElementById('spreadsheet-host');
+    const rect = host.getBoundingClientRect();
+    return { width: rect.width, height: rect.height, canvases: host.querySelectorAll('canvas').length };
+  });
+  assert.equal(box.width, 1280);
+  assert.equal(box.height, 800);
+  assert.ok(box.canvases > 0);
+});
+
+test('the component shows English text, not raw keys', async () => {
+  const text = await page.evaluate(() => document.getElementById('spreadsheet-host').innerText);
+  assert.doesNotMatch(text, /\b(sheets?-[a-z-]+|find-replace|ui)\.[a-zA-Z-]+\.[a-zA-Z-]+/);
+});
+
+test('the component reads the program strings (find dialog placeholder)', async () => {
+  // Find and replace registers late after the first render: ask until the dialog shows.
+  const placeholder = page.getByPlaceholder('Find in this Sheet');
+  for (let attempt = 0; attempt < 40 && (await placeholder.count()) === 0; attempt += 1) {
+    await page.evaluate(() => window.__tovals.handle.univerAPI.executeCommand('ui.operation.open-find-dialog'));
+    await page.waitForTimeout(500);
+  }
+  assert.equal(await placeholder.count(), 1);
+  await page.keyboard.press('Escape');
+});
+
+test('without a bridge, commands reject with the bridge text', async () => {
+  const reason = await page.evaluate(() => window.__tovals.invoke('get_current_path').then(() => 'resolved', (r) => r));
+  assert.equal(reason, 'command bridge unavailable');
+});
+
+test('the format engine answers in its worker', { skip: !engineBuilt && 'engine not built into build/ui/engine' }, async () => {
+  await page.waitForSelector('html[data-tovals-engine="ready"]', { timeout: 30_000 });
+  const version = await page.evaluate(() => window.__tovals.engine.engineVersion());
+  assert.equal(typeof version, 'string');
+  assert.ok(version.length > 0);
+  const failure = await page.evaluate(() =>
+    window.__tovals.engine.zipListEntries(new Uint8Array([1, 2, 3, 4])).then(() => 'resolved', (r) => typeof r),
+  );
+  assert.equal(failure, 'string');
+});
+
+test('no uncaught errors in the page', () => {
+  assert.deepEqual(pageErrors, []);
+});
