@@ -31,7 +31,8 @@ TEST(ZipApi, BuildsThenListsAndReadsBack) {
     }
     EXPECT_EQ(listed, expected + "]}");
 
-    EXPECT_EQ(zipReadTextJson(built.value, "d\xC3\xA9j\xC3\xA0 \"q\".txt"), "{\"ok\":true,\"value\":\"caf\xC3\xA9\\n\"}");
+    EXPECT_EQ(zipReadTextJson(built.value, "d\xC3\xA9j\xC3\xA0 \"q\".txt"),
+              "{\"ok\":true,\"value\":\"caf\xC3\xA9\\n\"}");
     EXPECT_EQ(zipReadTextJson(built.value, "empty.txt"), R"({"ok":true,"value":""})");
     EXPECT_EQ(zipReadTextJson(built.value, "missing.xml"), R"({"ok":true,"value":null})");
 }

@@ -7,7 +7,6 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,13 @@
 namespace {
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw tovals::EngineError("cannot open " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw tovals::EngineError("cannot read " + path);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw tovals::EngineError("cannot read " + path);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw tovals::EngineError("cannot read " + path);
     return bytes;
 }
 
@@ -60,6 +62,9 @@ int pack(const std::string& outPath, const std::vector<std::string>& files) {
     contents.reserve(files.size());
     std::vector<tovals::ZipSource> sources;
     for (const std::string& file : files) {
+        if (file.empty() || file.front() == '/') {
+            throw tovals::EngineError("entry names must be relative paths: " + file);
+        }
         contents.push_back(readFile(file));
         sources.push_back({file, contents.back()});
     }

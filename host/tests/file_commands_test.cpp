@@ -175,6 +175,11 @@ TEST_F(FileCommands, ReplacingKeepsPermissionsAndFollowsSymlinks) {
   ASSERT_EQ(::stat((dir_ / "fresh.tovals").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 
+  // The temporary name stays within the file system's limit for a long target name.
+  const std::string long_name = dir_ / (std::string(245, 'n') + ".tovals");
+  ASSERT_TRUE(run("write_tovals_file", {{"path", long_name}, {"contents", "long"}}).ok);
+  EXPECT_EQ(slurp(long_name), "long");
+
   // A dangling link gets its target created.
   std::filesystem::create_symlink("later.tovals", dir_ / "dangling.tovals");
   ASSERT_TRUE(run("write_tovals_file", {{"path", dir_ / "dangling.tovals"}, {"contents", "made"}}).ok);

@@ -167,7 +167,8 @@ void inflateRawInto(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
         const int rc = inflate(&zs, Z_NO_FLUSH);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_DATA_ERROR) {
-            throw EngineError(entryPrefix(name) + "corrupt compressed data (" + (zs.msg ? zs.msg : "invalid data") + ")");
+            const std::string detail = zs.msg ? zs.msg : "invalid data";
+            throw EngineError(entryPrefix(name) + "corrupt compressed data (" + detail + ")");
         }
         if (rc == Z_MEM_ERROR) throw EngineError(entryPrefix(name) + "out of memory while decompressing");
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) {
@@ -194,18 +195,10 @@ void checkReadable(const ZipEntryInfo& entry) {
         throw EngineError(entryPrefix(entry.name) + "stored entry has a size of " + std::to_string(entry.size) +
                           " bytes but " + std::to_string(entry.compressedSize) + " bytes of data");
     }
-    if (entry.method == kMethodDeflate && entry.size > entry.compressedSize * kMaxDeflateRatio + 1024) {
-        throw EngineError(entryPrefix(entry.name) + "declared size of " + std::to_string(entry.size) +
-                          " bytes is impossible for " + std::to_string(entry.compressedSize) + " compressed bytes");
-    }
-    if (entry.size > std::numeric_limits<std::size_t>::max() / 2) {
-        throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
-    }
 }
 
 // Fills `out` (already sized to entry.size) with the entry's checked bytes.
-void readEntryInto(const ZipArchive& zip, const ZipEntryInfo& entry, std::span<std::uint8_t> out) {
-    const std::span<const std::uint8_t> data = entryData(zip, entry);
+void readEntryInto(std::span<const std::uint8_t> data, const ZipEntryInfo& entry, std::span<std::uint8_t> out) {
     if (entry.method == kMethodStored) {
         if (!data.empty()) std::memcpy(out.data(), data.data(), data.size());
     } else {
@@ -221,6 +214,15 @@ void readEntryInto(const ZipArchive& zip, const ZipEntryInfo& entry, std::span<s
 template <typename Buffer>
 Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
     checkReadable(entry);
+    // Located before anything is allocated: the compressed bytes present bound the size believed.
+    const std::span<const std::uint8_t> data = entryData(zip, entry);
+    if (entry.method == kMethodDeflate && entry.size > data.size() * kMaxDeflateRatio + 1024) {
+        throw EngineError(entryPrefix(entry.name) + "declared size of " + std::to_string(entry.size) +
+                          " bytes is impossible for " + std::to_string(data.size()) + " compressed bytes");
+    }
+    if (entry.size > std::numeric_limits<std::size_t>::max() / 2) {
+        throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
+    }
     Buffer buffer;
     try {
         buffer.resize(static_cast<std::size_t>(entry.size));
@@ -229,7 +231,7 @@ Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
     } catch (const std::length_error&) {
         throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
     }
-    readEntryInto(zip, entry, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+    readEntryInto(data, entry, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
     return buffer;
 }
 
@@ -244,7 +246,8 @@ ZipArchive openZip(std::span<const std::uint8_t> bytes) {
     ZipArchive zip;
     zip.bytes = bytes;
     // Every record takes at least 46 bytes, which bounds what a corrupt count can make us reserve.
-    zip.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(dir.entryCount, dir.size / kCentralHeaderSize)));
+    const std::uint64_t plausibleCount = std::min<std::uint64_t>(dir.entryCount, dir.size / kCentralHeaderSize);
+    zip.entries.reserve(static_cast<std::size_t>(plausibleCount));
     std::uint64_t pos = dir.offset;
     const std::uint64_t end = dir.offset + dir.size;
     for (std::uint64_t i = 0; i < dir.entryCount; ++i) {

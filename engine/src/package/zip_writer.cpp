@@ -104,7 +104,9 @@ std::uint8_t* writeCentralHeader(std::uint8_t* p, const ZipEntry& e) {
 
 void checkEntryLimits(const ZipEntry& e) {
     if (e.name.empty()) throw EngineError("zip: an entry has an empty name");
-    if (e.name.size() > 0xFFFF) throw EngineError("zip: entry name longer than 65,535 bytes: " + e.name.substr(0, 64) + "...");
+    if (e.name.size() > 0xFFFF) {
+        throw EngineError("zip: entry name longer than 65,535 bytes: " + e.name.substr(0, 64) + "...");
+    }
     if (e.size > kMax32 || e.compressed.size() > kMax32) {
         throw EngineError(entryPrefix(e.name) + "larger than the 4 GiB limit of the archive");
     }

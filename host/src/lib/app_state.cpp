@@ -5,7 +5,7 @@
 namespace tovals {
 
 std::optional<std::string> AppState::current_path() const {
-  return with_path([](std::optional<std::string>& path) { return path; });
+  return with_path([](const std::optional<std::string>& path) { return path; });
 }
 
 void AppState::set_current_path(std::optional<std::string> path) {

@@ -22,21 +22,26 @@ class AppState {
   // Runs `fn` on the path with the lock held. An exception leaving `fn` poisons the state, so
   // later callers learn that the value may be inconsistent instead of silently reading it.
   template <class Fn>
-  auto with_path(Fn&& fn) const -> decltype(fn(std::declval<std::optional<std::string>&>())) {
-    std::lock_guard lock(mutex_);
-    if (poisoned_) throw PoisonedLock();
+  decltype(auto) with_path(Fn&& fn) { return locked(*this, fn); }
+  template <class Fn>
+  decltype(auto) with_path(Fn&& fn) const { return locked(*this, fn); }
+
+ private:
+  template <class Self, class Fn>
+  static decltype(auto) locked(Self& self, Fn& fn) {
+    std::lock_guard lock(self.mutex_);
+    if (self.poisoned_) throw PoisonedLock();
     try {
-      return fn(path_);
+      return fn(self.path_);
     } catch (...) {
-      poisoned_ = true;
+      self.poisoned_ = true;
       throw;
     }
   }
 
- private:
   mutable std::mutex mutex_;
   mutable bool poisoned_ = false;
-  mutable std::optional<std::string> path_;
+  std::optional<std::string> path_;
 };
 
 }  // namespace tovals

@@ -55,8 +55,9 @@ int open_temp_beside(const fs::path& target, std::string& temp_path) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const fs::path dir = target.parent_path();
+  // Keep within the 255-byte name limit even for very long target names.
   std::string stem(1, '.');
-  stem.append(target.filename().string()).push_back('.');
+  stem.append(target.filename().string().substr(0, 240)).push_back('.');
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem;
     for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof(kChars) - 1)];

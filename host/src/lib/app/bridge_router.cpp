@@ -44,18 +44,18 @@ void route_shell(const BridgeRequest& request, Shell& shell, const ReplySink& re
 
 }  // namespace
 
-void route_bridge_message(std::string_view text, Shell& shell, WorkerPool& pool, const CommandEnvironment& env,
+void route_bridge_message(std::string_view text, const std::shared_ptr<Shell>& shell, WorkerPool& pool, const CommandEnvironment& env,
                           ReplySink reply) {
   BridgeParse parsed = parse_bridge_request(text);
   if (!parsed.request) return reply(encode_error(parsed.error));
-  if (parsed.request->kind == BridgeRequest::Kind::Shell) return route_shell(*parsed.request, shell, reply);
+  if (parsed.request->kind == BridgeRequest::Kind::Shell) return route_shell(*parsed.request, *shell, reply);
 
   // The request may be large (a workbook's bytes): move it to the worker instead of copying.
   auto request = std::make_shared<BridgeRequest>(std::move(*parsed.request));
-  pool.submit([request, &shell, env, reply = std::move(reply)]() mutable {
+  pool.submit([request, shell, env, reply = std::move(reply)]() mutable {
     auto text = std::make_shared<std::string>(encode_reply(run_command(env, request->name, request->args)));
     request.reset();
-    shell.post_to_ui([text, reply = std::move(reply)]() { reply(std::move(*text)); });
+    shell->post_to_ui([text, reply = std::move(reply)]() { reply(std::move(*text)); });
   });
 }
 

@@ -46,7 +46,7 @@ struct MainWindow {
   WebKitUserContentManager* content = nullptr;
   WebKitWebView* view = nullptr;
   GtkWindow* window = nullptr;
-  std::unique_ptr<gtk::GtkShell> shell;
+  std::shared_ptr<gtk::GtkShell> shell;
 };
 
 bool from_own_page(const MainWindow& w) {
@@ -78,7 +78,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   gchar* text = jsc_value_to_string(value);
   std::string message(text ? text : "");
   g_free(text);
-  route_bridge_message(message, *w->shell, *w->pool, *w->env, std::move(sink));
+  route_bridge_message(message, w->shell, *w->pool, *w->env, std::move(sink));
   return TRUE;
 }
 
@@ -187,7 +187,7 @@ void create_window(MainWindow& w) {
   // The web view asks for no minimum size, so the window can shrink below its first size.
   gtk_widget_set_size_request(GTK_WIDGET(w.view), 1, 1);
   g_signal_connect(w.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  w.shell = std::make_unique<gtk::GtkShell>(w.window, w.view);
+  w.shell = std::make_shared<gtk::GtkShell>(w.window, w.view);
 }
 
 }  // namespace
