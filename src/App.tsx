@@ -72,11 +72,18 @@ export default function App() {
         return;
       }
       const ready = handle;
-      cancelFrames = afterTwoFrames(() => {
-        window.__tovals = { handle: ready, invoke, engine, serializeTovals };
-        document.documentElement.dataset.tovalsGrid = 'ready';
-        console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
-        startEngine();
+      let cancelled = false;
+      cancelFrames = () => {
+        cancelled = true;
+      };
+      void ready.rendered.then(() => {
+        if (cancelled) return;
+        cancelFrames = afterTwoFrames(() => {
+          window.__tovals = { handle: ready, invoke, engine, serializeTovals };
+          document.documentElement.dataset.tovalsGrid = 'ready';
+          console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
+          startEngine();
+        });
       });
     });
     if (hasBridge()) fetchHostState();

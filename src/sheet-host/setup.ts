@@ -15,7 +15,16 @@ import { UniverSheetsFilterPreset } from '@univerjs/preset-sheets-filter';
 import { UniverSheetsFindReplacePreset } from '@univerjs/preset-sheets-find-replace';
 import { UniverSheetsHyperLinkPreset } from '@univerjs/preset-sheets-hyper-link';
 import { UniverSheetsSortPreset } from '@univerjs/preset-sheets-sort';
-import { createUniver, defaultTheme, LocaleType, type FUniver, type ILanguagePack, type Univer } from '@univerjs/presets';
+import {
+  createUniver,
+  defaultTheme,
+  LifecycleService,
+  LifecycleStages,
+  LocaleType,
+  type FUniver,
+  type ILanguagePack,
+  type Univer,
+} from '@univerjs/presets';
 import { buildEnglishLocale } from './english-locale';
 import { openExternalLink } from './external-link';
 
@@ -31,6 +40,9 @@ export const PRESIZED_ROW_COUNT = 200;
 export interface SpreadsheetHandle {
   univer: Univer;
   univerAPI: FUniver;
+  // Settles when the component has drawn its first frame of the workbook (its own UI mounts
+  // asynchronously after creation, showing a skeleton until then).
+  rendered: Promise<void>;
   dispose(): void;
 }
 
@@ -81,9 +93,12 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   univerAPI.createWorkbook({ name: 'Sheet1' });
   presize(univerAPI);
 
+  const rendered = univer.__getInjector().get(LifecycleService).onStage(LifecycleStages.Rendered);
+
   return {
     univer,
     univerAPI,
+    rendered,
     dispose() {
       try {
         univer.dispose();

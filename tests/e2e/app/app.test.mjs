@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startDriver, Session } from '../support/webdriver.mjs';
-import { decodePng, linePositions, longestRegularRun } from '../support/grid-image.mjs';
+import { captureWindow, decodePng, linePositions, longestRegularRun } from '../support/grid-image.mjs';
 
 let driver;
 let session;
@@ -19,17 +19,6 @@ before(async () => {
 after(async () => {
   await session?.close();
   await driver?.stop();
-});
-
-test('the main window opens at 1280 x 800 on the app page and can shrink', async () => {
-  const rect = await session.windowRect();
-  assert.equal(rect.width, 1280);
-  assert.equal(rect.height, 800);
-  assert.match(await session.url(), /^tovals:\/\/app\/index\.html/);
-  await session.setWindowRect({ width: 900, height: 600 });
-  const smaller = await session.windowRect();
-  assert.ok(smaller.width <= 900 && smaller.height <= 600, JSON.stringify(smaller));
-  await session.setWindowRect({ width: 1280, height: 800 });
 });
 
 test('the grid is drawn with 110 px columns and 28 px rows, A to AF pre-sized', async () => {
@@ -50,7 +39,8 @@ test('the grid is drawn with 110 px columns and 28 px rows, A to AF pre-sized', 
     return { left: Math.round(big.left), top: Math.round(big.top), right: Math.round(big.right), bottom: Math.round(big.bottom),
              dpr: window.devicePixelRatio };`);
   await new Promise((r) => setTimeout(r, 500));
-  const png = decodePng(await session.screenshot());
+  const shot = captureWindow('ORVA Tovals');
+  const png = decodePng(shot);
   const scale = box.dpr || 1;
   const top = Math.round(box.top * scale);
   const left = Math.round(box.left * scale);
@@ -59,7 +49,7 @@ test('the grid is drawn with 110 px columns and 28 px rows, A to AF pre-sized', 
   const rows = linePositions(png, { horizontal: false, at: left + Math.round((46 + 55) * scale),
                                     from: top, to: Math.round(box.bottom * scale) });
   fs.mkdirSync('test-results', { recursive: true });
-  fs.writeFileSync(path.join('test-results', 'app-grid.png'), await session.screenshot());
+  fs.writeFileSync(path.join('test-results', 'app-grid.png'), shot);
   assert.ok(longestRegularRun(columns, 110 * scale) >= 8, `column lines at ${columns.join(',')}`);
   assert.ok(longestRegularRun(rows, 28 * scale) >= 10, `row lines at ${rows.join(',')}`);
 });
@@ -113,4 +103,15 @@ test('an unknown command is refused and the bridge keeps working', async () => {
   assert.match(result.missing, /path/);
   assert.equal(result.current, '/tmp/x.tovals');
   assert.equal(result.cleared, null);
+});
+
+test('the main window opens at 1280 x 800 on the app page and can shrink' /* last: resizing disturbs later screenshots */, async () => {
+  const rect = await session.windowRect();
+  assert.equal(rect.width, 1280);
+  assert.equal(rect.height, 800);
+  assert.match(await session.url(), /^tovals:\/\/app\/index\.html/);
+  await session.setWindowRect({ width: 900, height: 600 });
+  const smaller = await session.windowRect();
+  assert.ok(smaller.width <= 900 && smaller.height <= 600, JSON.stringify(smaller));
+  await session.setWindowRect({ width: 1280, height: 800 });
 });

@@ -1,4 +1,5 @@
 // Reads grid lines out of a screenshot: positions where a 1-2 px line is darker than the pixels on both sides.
+import { execFileSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 
 export function decodePng(buffer) {
@@ -35,4 +36,19 @@ export function longestRegularRun(positions, step) {
     else run = 0;
   }
   return best;
+}
+
+/**
+ * The app window's pixels as the X server shows them. Under Xvfb there is no window manager, and GTK's
+ * small client-leader window carries the same title, so the window is picked by size.
+ */
+export function captureWindow(title) {
+  const ids = execFileSync('xdotool', ['search', '--name', title]).toString().trim().split(/\s+/);
+  for (const id of ids) {
+    const info = execFileSync('xwininfo', ['-id', id]).toString();
+    const width = Number(/Width:\s+(\d+)/.exec(info)?.[1] ?? 0);
+    const height = Number(/Height:\s+(\d+)/.exec(info)?.[1] ?? 0);
+    if (width >= 400 && height >= 300) return execFileSync('import', ['-window', id, 'png:-'], { maxBuffer: 64 << 20 });
+  }
+  throw new Error(`no window titled ${title}`);
 }

@@ -76,6 +76,7 @@ export class Session {
     const r = await fetch(`${this.base}/session/${this.id}${route}`, {
       method,
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(120000),  // a hung driver fails the test instead of stalling the run
     });
     const json = await r.json();
     if (!r.ok) {
