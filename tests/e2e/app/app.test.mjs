@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startDriver, Session } from '../support/webdriver.mjs';
+import { execFileSync } from 'node:child_process';
 import { captureWindow, decodePng, linePositions, longestRegularRun } from '../support/grid-image.mjs';
 
 let driver;
@@ -105,6 +106,22 @@ test('an unknown command is refused and the bridge keeps working', async () => {
   assert.equal(result.cleared, null);
 });
 
+test('shell services: the window title is set from the page', async () => {
+  await session.run(`
+    await new Promise((resolve, reject) => window.__TOVALS_HOST__
+      .post(JSON.stringify({ kind: 'shell', name: 'set_title', args: { title: 'Budget.xlsx • ORVA Tovals' } }))
+      .then((reply) => (JSON.parse(reply).ok ? resolve() : reject(reply))));`);
+  const found = execFileSync('xdotool', ['search', '--name', 'Budget.xlsx']).toString().trim();
+  assert.notEqual(found, '');
+});
+
+test('the page cannot navigate away from the app scheme', async () => {
+  await session.execute(`location.href = 'https://example.invalid/'; return true;`);
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.match(await session.url(), /^tovals:\/\/app\//);
+  assert.equal(await session.execute(`return document.documentElement.dataset.tovalsGrid;`), 'ready');
+});
+
 test('the main window opens at 1280 x 800 on the app page and can shrink' /* last: resizing disturbs later screenshots */, async () => {
   const rect = await session.windowRect();
   assert.equal(rect.width, 1280);
@@ -114,4 +131,17 @@ test('the main window opens at 1280 x 800 on the app page and can shrink' /* las
   const smaller = await session.windowRect();
   assert.ok(smaller.width <= 900 && smaller.height <= 600, JSON.stringify(smaller));
   await session.setWindowRect({ width: 1280, height: 800 });
+});
+
+test('web storage survives a relaunch, the current path does not', async () => {
+  await session.run(`
+    localStorage.setItem('tovals.theme', 'dark');
+    await window.__tovals.invoke('set_current_path', { path: '/tmp/open.tovals' });`);
+  await session.close();
+  session = await Session.create(driver);
+  await session.setTimeouts({ script: 60000 });
+  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  const state = await session.run(`
+    return { theme: localStorage.getItem('tovals.theme'), current: await window.__tovals.invoke('get_current_path') };`);
+  assert.deepEqual(state, { theme: 'dark', current: null });
 });
