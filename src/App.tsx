@@ -4,6 +4,8 @@ import { useEffect } from 'react';
 import * as engine from './file/engine';
 import { hasBridge, invoke } from './host/bridge';
 import { serializeTovals } from './file/tovals';
+import { buildXlsx } from './file/xlsx';
+import { importXlsx } from './file/xlsx-import';
 import { PRESET_CONTAINER_ID, setupSpreadsheet, type SpreadsheetHandle } from './sheet-host/setup';
 
 declare global {
@@ -14,6 +16,7 @@ declare global {
       invoke: typeof invoke;
       engine: typeof engine;
       serializeTovals: typeof serializeTovals;
+      xlsx: { importXlsx: typeof importXlsx; buildXlsx: typeof buildXlsx };
     };
   }
 }
@@ -79,7 +82,7 @@ export default function App() {
       void ready.rendered.then(() => {
         if (cancelled) return;
         cancelFrames = afterTwoFrames(() => {
-          window.__tovals = { handle: ready, invoke, engine, serializeTovals };
+          window.__tovals = { handle: ready, invoke, engine, serializeTovals, xlsx: { importXlsx, buildXlsx } };
           document.documentElement.dataset.tovalsGrid = 'ready';
           console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
           startEngine();

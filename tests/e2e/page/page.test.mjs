@@ -152,3 +152,47 @@ test('the format engine answers in its worker', { skip: !engineBuilt && 'engine 
 test('no uncaught errors in the page', () => {
   assert.deepEqual(pageErrors, []);
 });
+
+test('an .xlsx round trip runs through the engine worker', { skip: !engineBuilt && 'engine not built into build/ui/engine' }, async () => {
+  await page.waitForSelector('html[data-tovals-engine="ready"]', { timeout: 30_000 });
+  const result = await page.evaluate(async () => {
+    const { xlsx } = window.__tovals;
+    const snapshot = {
+      sheetOrder: ['a', 'b'],
+      styles: { bold: { bl: 1 } },
+      sheets: {
+        a: { id: 'a', name: 'Costs & Plans', cellData: { 0: { 0: { v: 'Item', s: 'bold' }, 1: { v: 12.5 } }, 1: { 1: { v: 3, f: '=B1-9.5' } } } },
+        b: { id: 'b', name: 'Second', cellData: { 4: { 2: { v: true } } } },
+      },
+    };
+    const bytes = await xlsx.buildXlsx(snapshot);
+    const back = await xlsx.importXlsx(bytes, 'Round trip.xlsx');
+    const [first, second] = back.sheetOrder.map((id) => back.sheets[id]);
+    let refused = null;
+    await xlsx.buildXlsx({}).catch((reason) => { refused = reason; });
+    return {
+      handedOver: bytes.length === 0, // transferred to the worker: the caller's buffer is emptied
+      id: back.id,
+      name: back.name,
+      names: [first.name, second.name],
+      item: first.cellData[0][0].v,
+      bold: back.styles[first.cellData[0][0].s]?.bl,
+      number: first.cellData[0][1].v,
+      formula: first.cellData[1][1].f,
+      flag: second.cellData[4][2].v,
+      refused,
+    };
+  });
+  assert.deepEqual(result, {
+    handedOver: true,
+    id: 'workbook-round-trip-xlsx',
+    name: 'Round trip',
+    names: ['Costs & Plans', 'Second'],
+    item: 'Item',
+    bold: 1,
+    number: 12.5,
+    formula: '=B1-9.5',
+    flag: true,
+    refused: 'buildXlsx: snapshot has no sheets',
+  });
+});
