@@ -2,6 +2,7 @@
 // host's state fetched once, and the format engine warmed up after the grid is on screen.
 import { useEffect } from 'react';
 import * as engine from './file/engine';
+import * as ops from './file/operations';
 import { hasBridge, invoke } from './host/bridge';
 import { serializeTovals } from './file/tovals';
 import { buildXlsx } from './file/xlsx';
@@ -17,6 +18,7 @@ declare global {
       engine: typeof engine;
       serializeTovals: typeof serializeTovals;
       xlsx: { importXlsx: typeof importXlsx; buildXlsx: typeof buildXlsx };
+      operations: typeof ops;
     };
   }
 }
@@ -82,7 +84,7 @@ export default function App() {
       void ready.rendered.then(() => {
         if (cancelled) return;
         cancelFrames = afterTwoFrames(() => {
-          window.__tovals = { handle: ready, invoke, engine, serializeTovals, xlsx: { importXlsx, buildXlsx } };
+          window.__tovals = { handle: ready, invoke, engine, serializeTovals, xlsx: { importXlsx, buildXlsx }, operations: ops };
           document.documentElement.dataset.tovalsGrid = 'ready';
           console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
           startEngine();

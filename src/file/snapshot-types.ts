@@ -136,6 +136,13 @@ export interface SheetSnapshot {
   rowHeader?: { width?: number; hidden?: BooleanNumber; [key: string]: unknown };
   columnHeader?: { height?: number; hidden?: BooleanNumber; [key: string]: unknown };
   rightToLeft?: BooleanNumber;
+  hyperlinks?: HyperlinkRecord[];
+  autoFilter?: AutoFilterRecord;
+  conditionalFormatting?: ConditionalFormatRule[];
+  dataValidations?: DataValidationEntry[];
+  protection?: ProtectionRecord;
+  tables?: TableRecord[];
+  comments?: SheetComment[];
   [key: string]: unknown;
 }
 
@@ -154,5 +161,193 @@ export interface WorkbookSnapshot {
   sheetOrder?: string[];
   sheets?: Record<string, SheetSnapshot>;
   resources?: ResourceEntry[];
+  definedNames?: DefinedNameRecord[];
+  tovalsDrawings?: Record<string, Record<string, unknown[]>>;
+  tables?: TableRecord[];
+  [key: string]: unknown;
+}
+
+// Feature records: the resources list's contents and the program's own keys, as stored on disk.
+
+export const FILTER_RESOURCE = 'SHEET_FILTER_PLUGIN';
+export const CONDITIONAL_FORMAT_RESOURCE = 'SHEET_CONDITIONAL_FORMATTING_PLUGIN';
+export const DATA_VALIDATION_RESOURCE = 'SHEET_DATA_VALIDATION_PLUGIN';
+
+export interface FilterColumnRecord {
+  colId: number;
+  filters?: { filters?: string[]; blank?: boolean; [key: string]: unknown };
+  customFilters?: {
+    and?: boolean | 1;
+    customFilters: { val: string | number; operator?: string; [key: string]: unknown }[];
+    [key: string]: unknown;
+  };
+  [key: string]: unknown;
+}
+
+export interface AutoFilterRecord {
+  ref: CellRange;
+  filterColumns?: FilterColumnRecord[];
+  cachedFilteredOut?: number[];
+  [key: string]: unknown;
+}
+
+export interface CfValueObject {
+  type: 'min' | 'max' | 'percent' | 'num' | string;
+  value?: number | string;
+  [key: string]: unknown;
+}
+
+// Colours here are 8-digit ARGB texts, alpha first.
+export interface CfHighlightStyle {
+  bg?: string;
+  font?: string;
+  bold?: boolean;
+  italic?: boolean;
+  [key: string]: unknown;
+}
+
+export type CfOperator =
+  | 'equal'
+  | 'notEqual'
+  | 'greaterThan'
+  | 'greaterThanOrEqual'
+  | 'lessThan'
+  | 'lessThanOrEqual'
+  | 'between'
+  | 'notBetween';
+
+export interface CellIsRule {
+  type: 'cellIs';
+  operator: CfOperator;
+  value: number | [number, number] | string;
+  style?: CfHighlightStyle;
+  [key: string]: unknown;
+}
+
+export interface ColorScaleRule {
+  type: 'colorScale';
+  config: { index: number; color: string; value: CfValueObject; [key: string]: unknown }[];
+  [key: string]: unknown;
+}
+
+export interface DataBarRule {
+  type: 'dataBar';
+  isShowValue: boolean;
+  config: {
+    min: CfValueObject;
+    max: CfValueObject;
+    isGradient: boolean;
+    positiveColor: string;
+    nativeColor: string;
+    [key: string]: unknown;
+  };
+  [key: string]: unknown;
+}
+
+export interface Top10Rule {
+  type: 'top10';
+  rank: number;
+  percent: boolean;
+  bottom: boolean;
+  style?: CfHighlightStyle;
+  [key: string]: unknown;
+}
+
+export interface UniqueValuesRule {
+  type: 'uniqueValues';
+  style?: CfHighlightStyle;
+  [key: string]: unknown;
+}
+
+export interface TextRule {
+  type: 'text';
+  operator: string;
+  text: string;
+  style?: CfHighlightStyle;
+  [key: string]: unknown;
+}
+
+export type ConditionalFormatRuleBody = CellIsRule | ColorScaleRule | DataBarRule | Top10Rule | UniqueValuesRule | TextRule;
+
+export interface ConditionalFormatRule {
+  ranges: CellRange[];
+  cfId: string;
+  stopIfTrue: boolean;
+  priority?: number;
+  rule: ConditionalFormatRuleBody | { type: string; [key: string]: unknown };
+  [key: string]: unknown;
+}
+
+// A validation rule as the resource entry stores it on disk. A literal list's formula1 is one quoted
+// formula string ("Yes,No" in double quotes); a reference or formula has no leading "=".
+export interface ValidationRuleRecord {
+  uid: string;
+  type: string;
+  ranges: CellRange[];
+  formula1?: string;
+  formula2?: string;
+  operator?: string;
+  allowBlank?: boolean;
+  showDropDown?: boolean;
+  showErrorMessage?: boolean;
+  errorStyle?: 'stop' | 'warning' | 'information' | string;
+  showInputMessage?: boolean;
+  promptTitle?: string;
+  promptText?: string;
+  [key: string]: unknown;
+}
+
+export interface DataValidationEntry {
+  type: 'list' | 'whole' | 'decimal' | 'date' | 'time' | 'textLength' | 'custom';
+  allowBlank?: boolean;
+  showInputMessage?: boolean;
+  showErrorMessage?: boolean;
+  sqref: string;
+  formula1?: string;
+  formula2?: string;
+}
+
+export interface DefinedNameRecord {
+  name: string;
+  formulaOrRefString: string;
+  comment?: string;
+  hidden?: boolean;
+  localSheetId?: number;
+  [key: string]: unknown;
+}
+
+export interface HyperlinkRecord {
+  row: number;
+  column: number;
+  url: string;
+  external: boolean;
+  location?: string;
+  tooltip?: string;
+  [key: string]: unknown;
+}
+
+export interface ProtectionRecord {
+  locked: boolean;
+  rawAttrs?: string;
+  [key: string]: unknown;
+}
+
+export interface TableRecord {
+  displayName: string;
+  name: string;
+  ref: string;
+  headerRowCount?: number;
+  totalsRowCount?: number;
+  columns: { id: number; name: string; [key: string]: unknown }[];
+  styleName?: string;
+  rawAttrs?: string;
+  rawBody?: string;
+  [key: string]: unknown;
+}
+
+export interface SheetComment {
+  ref: string;
+  author?: string;
+  text: string;
   [key: string]: unknown;
 }

@@ -1,0 +1,56 @@
+#include "xlsx/write/package_plan.h"
+
+#include <unordered_set>
+
+#include "tovals/error.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+PlannedSheet planned(int number, const JsonValue* sheet) {
+    PlannedSheet out;
+    out.number = number;
+    out.sheet = sheet;
+    const std::string_view name = textOf(member(sheet, "name")).value_or("");
+    out.name = name.empty() ? std::string_view("Sheet") : name;
+    out.hidden = isTruthy(member(sheet, "hidden"));
+    return out;
+}
+
+}  // namespace
+
+std::vector<PlannedSheet> planSheets(const JsonValue& workbook) {
+    const JsonValue* sheets = member(&workbook, "sheets");
+    if (!sheets || !sheets->IsObject()) throw EngineError("buildXlsx: snapshot has no sheets");
+
+    std::vector<PlannedSheet> plan;
+    std::unordered_set<const JsonValue*> placed;
+    int number = 0;
+    const JsonValue* order = member(&workbook, "sheetOrder");
+    if (order && order->IsArray()) {
+        for (const JsonValue& id : order->GetArray()) {
+            ++number;
+            const auto key = textOf(&id);
+            const JsonValue* sheet = key ? member(sheets, *key) : nullptr;
+            if (!sheet || !sheet->IsObject() || !placed.insert(sheet).second) continue;
+            plan.push_back(planned(number, sheet));
+        }
+    }
+    for (auto it = sheets->MemberBegin(); it != sheets->MemberEnd(); ++it) {
+        if (!it->value.IsObject() || !placed.insert(&it->value).second) continue;
+        plan.push_back(planned(++number, &it->value));
+    }
+    // Other programs refuse a workbook whose every sheet is hidden.
+    bool anyVisible = false;
+    for (const PlannedSheet& sheet : plan) anyVisible = anyVisible || !sheet.hidden;
+    if (!anyVisible && !plan.empty()) plan.front().hidden = false;
+    if (plan.empty()) {
+        PlannedSheet standIn;
+        standIn.number = 1;
+        standIn.name = "Sheet1";
+        plan.push_back(standIn);
+    }
+    return plan;
+}
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,48 @@
+#include "xlsx/write/relationships.h"
+
+#include "xlsx/write/write_text.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+constexpr std::string_view kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+constexpr std::string_view kTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+void appendRelationship(std::string& out, std::string_view id, std::string_view type, std::string_view target) {
+    out += "<Relationship Id=\"";
+    out += id;
+    out += "\" Type=\"";
+    out += kTypeBase;
+    out += type;
+    out += "\" Target=\"";
+    out += target;
+    out += "\"/>";
+}
+
+}  // namespace
+
+std::string buildRootRelationshipsXml() {
+    std::string out(kHeader);
+    appendRelationship(out, "rId1", "officeDocument", "xl/workbook.xml");
+    out += "</Relationships>";
+    return out;
+}
+
+std::string buildWorkbookRelationshipsXml(const PackagePlan& plan) {
+    std::string out(kHeader);
+    for (const PlannedSheet& sheet : plan.sheets) {
+        std::string id = "rId";
+        appendInt(id, sheet.number);
+        std::string target = "worksheets/sheet";
+        appendInt(target, sheet.number);
+        target += ".xml";
+        appendRelationship(out, id, "worksheet", target);
+    }
+    appendRelationship(out, "rIdStyles", "styles", "styles.xml");
+    if (plan.sharedStrings) appendRelationship(out, "rIdStrings", "sharedStrings", "sharedStrings.xml");
+    out += "</Relationships>";
+    return out;
+}
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,228 @@
+#include "xlsx/write/sheet_data.h"
+
+#include <algorithm>
+
+#include "tovals/text/a1.h"
+#include "xlsx/write/cell_value.h"
+#include "xlsx/write/units.h"
+#include "xlsx/write/write_text.h"
+#include "xlsx/write/xml_escape.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+bool contributes(const CellFields& fields) {
+    if (fields.f && fields.f->IsString()) return true;
+    if (hasStyleReference(fields)) return true;
+    const JsonValue* v = fields.v;
+    if (!v || v->IsNull()) return false;
+    if (v->IsString()) return v->GetStringLength() > 0;
+    return true;
+}
+
+void appendRowAttributes(std::string& out, const JsonValue* record) {
+    if (!record) return;
+    if (const auto height = numberOf(member(record, "h")); height && *height > 0) {
+        out += " ht=\"";
+        appendDecimal(out, rowHeightPoints(*height));
+        out += "\" customHeight=\"1\"";
+    }
+    if (isOn(member(record, "hd"))) out += " hidden=\"1\"";
+}
+
+// The row's cells by ascending column; JSON from a page script already lists them so.
+void sortedColumns(const JsonValue* cells, std::vector<std::pair<std::int32_t, const JsonValue*>>& out) {
+    out.clear();
+    if (!cells || !cells->IsObject()) return;
+    bool sorted = true;
+    for (auto it = cells->MemberBegin(); it != cells->MemberEnd(); ++it) {
+        const auto column = indexKey(keyOf(it->name), kMaxColumns);
+        if (!column) continue;
+        if (!out.empty() && out.back().first >= *column) sorted = false;
+        out.emplace_back(static_cast<std::int32_t>(*column), &it->value);
+    }
+    if (!sorted) {
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // A key written twice in the record (possible in JSON text) keeps its first value.
+        out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  out.end());
+    }
+}
+
+void appendFormula(std::string& out, std::string_view formula) {
+    if (formula.empty()) return;
+    out += "<f>";
+    appendXmlEscape(out, formula);
+    out += "</f>";
+}
+
+void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf) {
+    out += "<c r=\"";
+    appendColumnLetters(out, column + 1);
+    out += rowText;
+    out.push_back('"');
+    if (xf > 0) appendIntAttribute(out, "s", xf);
+}
+
+}  // namespace
+
+void Extent::addRow(long long row) {
+    if (firstRow < 0 || row < firstRow) firstRow = row;
+    if (row > lastRow) lastRow = row;
+}
+
+void Extent::addColumn(long long column) {
+    if (firstColumn < 0 || column < firstColumn) firstColumn = column;
+    if (column > lastColumn) lastColumn = column;
+}
+
+SheetRows collectSheetRows(const JsonValue* cellData, const JsonValue* rowData) {
+    SheetRows out;
+    if (cellData && cellData->IsObject()) {
+        out.rows.reserve(cellData->MemberCount());
+        for (auto it = cellData->MemberBegin(); it != cellData->MemberEnd(); ++it) {
+            const auto row = indexKey(keyOf(it->name), kMaxRows);
+            if (!row || !it->value.IsObject()) continue;
+            RowEntry entry;
+            entry.row = static_cast<std::int32_t>(*row);
+            entry.cells = &it->value;
+            out.rows.push_back(entry);
+            for (auto cell = it->value.MemberBegin(); cell != it->value.MemberEnd(); ++cell) {
+                const auto column = indexKey(keyOf(cell->name), kMaxColumns);
+                if (!column) continue;
+                ++out.cellCount;
+                if (!contributes(cellFieldsOf(cell->value))) continue;
+                out.extent.addRow(*row);
+                out.extent.addColumn(*column);
+            }
+        }
+    }
+    if (rowData && rowData->IsObject()) {
+        for (auto it = rowData->MemberBegin(); it != rowData->MemberEnd(); ++it) {
+            const auto row = indexKey(keyOf(it->name), kMaxRows);
+            if (!row) continue;
+            RowEntry entry;
+            entry.row = static_cast<std::int32_t>(*row);
+            entry.record = &it->value;
+            out.rows.push_back(entry);
+            out.extent.addRow(*row);
+        }
+    }
+    // Merge the two sources into one entry per row, ascending; the first record of a row wins.
+    std::stable_sort(out.rows.begin(), out.rows.end(), [](const RowEntry& a, const RowEntry& b) { return a.row < b.row; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.rows.size(); ++i) {
+        if (kept > 0 && out.rows[kept - 1].row == out.rows[i].row) {
+            RowEntry& into = out.rows[kept - 1];
+            if (!into.cells) into.cells = out.rows[i].cells;
+            if (!into.record) into.record = out.rows[i].record;
+            continue;
+        }
+        out.rows[kept++] = out.rows[i];
+    }
+    out.rows.resize(kept);
+    return out;
+}
+
+std::string dimensionRef(const Extent& extent) {
+    if (extent.firstRow < 0) return "A1";
+    const long long firstColumn = extent.firstColumn < 0 ? 0 : extent.firstColumn;
+    const long long lastColumn = extent.lastColumn < 0 ? 0 : extent.lastColumn;
+    std::string ref;
+    appendCellRef(ref, extent.firstRow, firstColumn);
+    ref.push_back(':');
+    appendCellRef(ref, extent.lastRow, lastColumn);
+    return ref;
+}
+
+void appendCellXml(std::string& out, const JsonValue& cell, std::string_view rowText, std::int32_t column,
+                   CellWriter& writer) {
+    const CellFields fields = cellFieldsOf(cell);
+    const CellContent content = cellContentOf(fields, writer.scratch);
+    const std::string_view formula = formulaOf(fields);
+    const int xf = fields.s ? resolveStyle(writer.styles, fields.s) : 0;
+
+    switch (content.kind) {
+        case CellKind::Empty:
+            if (!formula.empty()) {
+                appendCellStart(out, rowText, column, xf);
+                out.push_back('>');
+                appendFormula(out, formula);
+                out += "</c>";
+            } else if (xf > 0) {
+                appendCellStart(out, rowText, column, xf);
+                out += "/>";
+            }
+            return;
+        case CellKind::Text: {
+            const int shared = fields.runs ? sharedStringIndex(writer.strings, cell) : -1;
+            appendCellStart(out, rowText, column, xf);
+            if (shared >= 0) {
+                out += " t=\"s\">";
+                appendFormula(out, formula);
+                out += "<v>";
+                appendInt(out, shared);
+                out += "</v></c>";
+            } else {
+                out += " t=\"inlineStr\">";
+                appendFormula(out, formula);
+                out += "<is><t xml:space=\"preserve\">";
+                appendXmlEscape(out, content.text);
+                out += "</t></is></c>";
+            }
+            return;
+        }
+        case CellKind::Boolean:
+            appendCellStart(out, rowText, column, xf);
+            out += " t=\"b\">";
+            appendFormula(out, formula);
+            out += content.flag ? "<v>1</v></c>" : "<v>0</v></c>";
+            return;
+        case CellKind::Number:
+            appendCellStart(out, rowText, column, xf);
+            out.push_back('>');
+            appendFormula(out, formula);
+            out += "<v>";
+            appendDecimal(out, content.number);
+            out += "</v></c>";
+            return;
+        case CellKind::Unconvertible:
+            appendCellStart(out, rowText, column, xf);
+            out += " t=\"inlineStr\">";
+            appendFormula(out, formula);
+            out += "<is><t>";
+            appendXmlEscape(out, content.text);
+            out += "</t></is></c>";
+            return;
+    }
+}
+
+void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& writer) {
+    if (rows.rows.empty()) {
+        out += "<sheetData/>";
+        return;
+    }
+    out += "<sheetData>";
+    char rowText[16];
+    for (const RowEntry& row : rows.rows) {
+        const auto end = std::to_chars(rowText, rowText + sizeof rowText, row.row + 1).ptr;
+        const std::string_view number(rowText, static_cast<std::size_t>(end - rowText));
+        out += "<row r=\"";
+        out += number;
+        out.push_back('"');
+        appendRowAttributes(out, row.record);
+        const std::size_t openEnd = out.size();
+        out.push_back('>');
+        sortedColumns(row.cells, writer.columns);
+        for (const auto& [column, cell] : writer.columns) appendCellXml(out, *cell, number, column, writer);
+        if (out.size() == openEnd + 1) {
+            out.back() = '/';
+            out.push_back('>');
+        } else {
+            out += "</row>";
+        }
+    }
+    out += "</sheetData>";
+}
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,44 @@
+#include "xlsx/write/workbook.h"
+
+#include "xlsx/write/write_text.h"
+#include "xlsx/write/xml_escape.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+void appendWorkbookPr(std::string& out, const PackagePlan& plan) {
+    if (plan.date1904) out += "<workbookPr date1904=\"1\"/>";
+}
+
+void appendSheet(std::string& out, const PlannedSheet& sheet) {
+    out += "<sheet name=\"";
+    appendXmlEscape(out, sheet.name, XmlPlace::Attribute);
+    out += "\"";
+    appendIntAttribute(out, "sheetId", sheet.number);
+    out += " r:id=\"rId";
+    appendInt(out, sheet.number);
+    out += "\"";
+    if (sheet.hidden) out += " state=\"hidden\"";
+    out += "/>";
+}
+
+void appendSheets(std::string& out, const PackagePlan& plan) {
+    out += "<sheets>";
+    for (const PlannedSheet& sheet : plan.sheets) appendSheet(out, sheet);
+    out += "</sheets>";
+}
+
+}  // namespace
+
+std::string buildWorkbookXml(const PackagePlan& plan) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    appendWorkbookPr(out, plan);
+    appendSheets(out, plan);
+    // Slot: <definedNames>.
+    out += "</workbook>";
+    return out;
+}
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,27 @@
+#pragma once
+// A worksheet part, assembled in the schema's element order.
+#include <string>
+
+#include "xlsx/write/package_plan.h"
+#include "xlsx/write/relationships.h"
+#include "xlsx/write/sheet_data.h"
+
+namespace tovals::xlsxwrite {
+
+struct WorksheetInput {
+    const JsonValue* sheet = nullptr;  // nullptr: the empty stand-in sheet
+    bool selected = false;             // the first sheet: its view carries the selection mark
+    SheetRelationships relationships;  // ids of the later features' r:id attributes
+};
+
+// Writes the part into `out` (cleared first; its capacity is reused).
+void buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells);
+
+// The elements, each appending nothing when it has nothing to say.
+void appendSheetPr(std::string& out, const JsonValue* sheet);
+void appendSheetViews(std::string& out, const JsonValue* sheet, bool selected);
+void appendSheetFormatPr(std::string& out, const JsonValue* sheet);
+void appendCols(std::string& out, const JsonValue* sheet);
+void appendMergeCells(std::string& out, const JsonValue* sheet);
+
+}  // namespace tovals::xlsxwrite

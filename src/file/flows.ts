@@ -1,0 +1,132 @@
+// New, Open, Save, Save As and the recent-files list, as the controller runs them: plain functions
+// over the document state, with everything that touches the window or the disk passed in.
+import type { RecentEntry } from './host-state';
+import type { SaveResult } from './lifecycle';
+import { errorMessage } from './errors';
+import { basename, basenameNoExt, buildTitle, DOCX_EXTENSION, getExtension, UNTITLED_WORKBOOK } from './paths';
+
+export interface DocumentState {
+  currentPath: string | null;
+  dirty: boolean;
+  recentFiles: RecentEntry[];
+  // Whether Save may write to `currentPath` without asking: false for a Word document (which is only
+  // ever read) and for a path restored at start, whose file is not what the grid shows.
+  savable: boolean;
+}
+
+export interface FlowDeps {
+  newWorkbook(): void;
+  loadWorkbookFromPath(path: string): Promise<boolean>;
+  saveWorkbookToPath(path: string): Promise<SaveResult>;
+  pickWorkbookToOpen(): Promise<string | null>;
+  pickWorkbookToSave(suggested: string): Promise<string | null>;
+  rememberCurrentPath(path: string | null): Promise<void>;
+  restoreCurrentPath(): Promise<string | null>;
+  getRecentFiles(): Promise<RecentEntry[]>;
+  addRecentFile(path: string): Promise<RecentEntry[]>;
+  clearRecentFiles(): Promise<void>;
+  alert(message: string): void;
+  applyTitle(title: string): void;
+  // Told after every change of the state, for a view to re-render.
+  changed?(state: DocumentState): void;
+}
+
+export function initialDocumentState(): DocumentState {
+  return { currentPath: null, dirty: false, recentFiles: [], savable: true };
+}
+
+function update(state: DocumentState, deps: FlowDeps, patch: Partial<DocumentState>): void {
+  const titleBefore = [state.currentPath, state.dirty];
+  Object.assign(state, patch);
+  if (titleBefore[0] !== state.currentPath || titleBefore[1] !== state.dirty) {
+    deps.applyTitle(buildTitle(state.currentPath, state.dirty));
+  }
+  deps.changed?.(state);
+}
+
+function isWordPath(path: string): boolean {
+  return getExtension(path) === DOCX_EXTENSION;
+}
+
+// A Word document is saved beside itself as a workbook, never into itself.
+function saveAsSuggestion(state: DocumentState): string {
+  if (!state.currentPath) return UNTITLED_WORKBOOK;
+  if (isWordPath(state.currentPath)) return `${basenameNoExt(state.currentPath)}.xlsx`;
+  return basename(state.currentPath);
+}
+
+function saveSuggestion(state: DocumentState): string {
+  if (state.currentPath && isWordPath(state.currentPath)) return saveAsSuggestion(state);
+  return UNTITLED_WORKBOOK;
+}
+
+export async function startFlow(state: DocumentState, deps: FlowDeps): Promise<void> {
+  const [path, recentFiles] = await Promise.all([deps.restoreCurrentPath(), deps.getRecentFiles()]);
+  update(state, deps, { currentPath: path, recentFiles, savable: path === null });
+}
+
+export function markDirty(state: DocumentState, deps: FlowDeps): void {
+  if (!state.dirty) update(state, deps, { dirty: true });
+}
+
+export function newFlow(state: DocumentState, deps: FlowDeps): void {
+  deps.newWorkbook();
+  update(state, deps, { currentPath: null, dirty: false, savable: true });
+  void deps.rememberCurrentPath(null);
+}
+
+// Answers whether a workbook was opened.
+export async function openFlow(state: DocumentState, deps: FlowDeps, path?: string): Promise<boolean> {
+  const chosen = path ?? (await deps.pickWorkbookToOpen());
+  if (!chosen) return false;
+  const name = basename(chosen);
+  let loaded: boolean;
+  try {
+    loaded = await deps.loadWorkbookFromPath(chosen);
+  } catch (reason) {
+    console.error(`Tovals: could not open ${chosen}:`, reason);
+    deps.alert(`Could not open ${name}: ${errorMessage(reason)}`);
+    return false;
+  }
+  if (!loaded) {
+    // The previous workbook is gone by now: its file must not be overwritten by a plain Save.
+    update(state, deps, { savable: false });
+    deps.alert(`Could not open ${name}: import failed.`);
+    return false;
+  }
+  update(state, deps, { currentPath: chosen, dirty: false, savable: !isWordPath(chosen) });
+  await deps.rememberCurrentPath(chosen);
+  update(state, deps, { recentFiles: await deps.addRecentFile(chosen) });
+  return true;
+}
+
+// Answers whether the workbook was written.
+export async function saveToPathFlow(state: DocumentState, deps: FlowDeps, path: string): Promise<boolean> {
+  const result = await deps.saveWorkbookToPath(path);
+  if (!result.ok) {
+    deps.alert(`Could not save ${basename(path)}: ${result.error}`);
+    return false;
+  }
+  update(state, deps, { currentPath: result.path, dirty: false, savable: true });
+  await deps.rememberCurrentPath(result.path);
+  update(state, deps, { recentFiles: await deps.addRecentFile(result.path) });
+  return true;
+}
+
+export async function saveFlow(state: DocumentState, deps: FlowDeps): Promise<boolean> {
+  if (state.currentPath && state.savable) return saveToPathFlow(state, deps, state.currentPath);
+  const chosen = await deps.pickWorkbookToSave(saveSuggestion(state));
+  if (!chosen) return false;
+  return saveToPathFlow(state, deps, chosen);
+}
+
+export async function saveAsFlow(state: DocumentState, deps: FlowDeps): Promise<boolean> {
+  const chosen = await deps.pickWorkbookToSave(saveAsSuggestion(state));
+  if (!chosen) return false;
+  return saveToPathFlow(state, deps, chosen);
+}
+
+export async function clearRecentFlow(state: DocumentState, deps: FlowDeps): Promise<void> {
+  await deps.clearRecentFiles();
+  update(state, deps, { recentFiles: [] });
+}

@@ -1,0 +1,59 @@
+// Reading and writing a workbook at a path, dispatched on the path's extension. The readers, writers
+// and the component side come in as one record so that the dispatch can be exercised without them.
+import { errorMessage } from './errors';
+import { basename, DOCX_EXTENSION, getExtension, XLSX_EXTENSION } from './paths';
+import type { WorkbookSnapshot } from './snapshot-types';
+
+export const WORKBOOK_EMPTY = 'Workbook is empty.';
+export const WORD_READ_ONLY = 'Word documents can be opened but not saved; choose .xlsx or .tovals.';
+
+export interface DocumentIo {
+  readXlsxBytes(path: string): Promise<Uint8Array>;
+  readDocxBytes(path: string): Promise<Uint8Array>;
+  readTovalsText(path: string): Promise<string>;
+  importXlsx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot>;
+  importDocx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot>;
+  loadSnapshot(snapshot: unknown): boolean;
+  extractSnapshot(): WorkbookSnapshot | undefined;
+  prepareXlsxSnapshot(snapshot: WorkbookSnapshot): void;
+  liftProgramState(snapshot: WorkbookSnapshot): void;
+  buildXlsx(snapshot: WorkbookSnapshot): Promise<Uint8Array>;
+  writeXlsxBytes(path: string, bytes: Uint8Array): Promise<void>;
+  writeTovalsFile(path: string, snapshot: WorkbookSnapshot): Promise<void>;
+}
+
+export type SaveResult = { ok: true; path: string } | { ok: false; error: string };
+
+// Throws on a read, parse or reader failure; answers the load's own verdict otherwise.
+export async function loadFromPath(io: DocumentIo, path: string): Promise<boolean> {
+  const extension = getExtension(path);
+  let snapshot: unknown;
+  if (extension === XLSX_EXTENSION) {
+    snapshot = await io.importXlsx(await io.readXlsxBytes(path), basename(path));
+  } else if (extension === DOCX_EXTENSION) {
+    snapshot = await io.importDocx(await io.readDocxBytes(path), basename(path));
+  } else {
+    snapshot = JSON.parse(await io.readTovalsText(path));
+  }
+  return io.loadSnapshot(snapshot);
+}
+
+export async function saveToPath(io: DocumentIo, path: string): Promise<SaveResult> {
+  try {
+    const extension = getExtension(path);
+    // Any other path is written natively, which would destroy a Word document of that name.
+    if (extension === DOCX_EXTENSION) return { ok: false, error: WORD_READ_ONLY };
+    const snapshot = io.extractSnapshot();
+    if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
+    if (extension === XLSX_EXTENSION) {
+      io.prepareXlsxSnapshot(snapshot);
+      await io.writeXlsxBytes(path, await io.buildXlsx(snapshot));
+    } else {
+      io.liftProgramState(snapshot);
+      await io.writeTovalsFile(path, snapshot);
+    }
+    return { ok: true, path };
+  } catch (reason) {
+    return { ok: false, error: errorMessage(reason) };
+  }
+}

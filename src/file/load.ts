@@ -1,0 +1,220 @@
+// Moving a workbook record into the component: replace the open workbook, then put back what the
+// component does not take from the record by itself (links, names, drawings, protection).
+import { IRenderManagerService } from '@univerjs/preset-sheets-core';
+import { UniverInstanceType, type FUniver, type Univer } from '@univerjs/presets';
+import {
+  forgetLoadMemos,
+  holdQuiet,
+  lockSheet,
+  prepareForComponent,
+  rememberLoadMemo,
+} from '../sheet-host/adapter';
+import { getOrCreateDrawingBridge, type TovalsDrawingsMap } from '../sheet-host/drawing-bridge';
+import {
+  DEFAULT_COLUMN_WIDTH,
+  DEFAULT_ROW_HEIGHT,
+  PRESIZED_COLUMN_COUNT,
+  PRESIZED_ROW_COUNT,
+} from '../sheet-host/setup';
+import { bindCommentStore, clearInSessionComments } from './comment-store';
+import type { DefinedNameRecord, HyperlinkRecord, WorkbookSnapshot } from './snapshot-types';
+import { hasOwnSizes, sheetIndexForScope } from './load-rules';
+
+type FWorkbook = NonNullable<ReturnType<FUniver['getActiveWorkbook']>>;
+type FWorksheet = ReturnType<FWorkbook['getActiveSheet']>;
+
+const LINK_DELAY_MS = 250;
+const CACHE_REBUILD_DELAYS_MS = [0, 100];
+// After the load's own steps the component still settles its new workbook (selection, first
+// frames); none of that is the user's doing.
+const SETTLE_MS = 400;
+
+function warn(what: string, error: unknown): void {
+  console.warn(`Tovals: ${what}:`, error);
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return !!value && typeof value === 'object' && !Array.isArray(value);
+}
+
+function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+function disposeActiveWorkbook(facade: FUniver): void {
+  const active = facade.getActiveWorkbook();
+  if (!active) return;
+  try {
+    facade.disposeUnit(active.getId());
+  } catch (error) {
+    warn('the previous workbook could not be closed', error);
+  }
+}
+
+function presize(sheet: FWorksheet | null | undefined): void {
+  if (!sheet) throw new Error('no active sheet');
+  sheet.setColumnWidths(0, PRESIZED_COLUMN_COUNT, DEFAULT_COLUMN_WIDTH);
+  sheet.setRowHeights(0, PRESIZED_ROW_COUNT, DEFAULT_ROW_HEIGHT);
+}
+
+async function applyLinks(sheet: FWorksheet, links: HyperlinkRecord[]): Promise<void> {
+  await delay(LINK_DELAY_MS);
+  for (const link of links) {
+    if (!isObject(link) || link.external !== true || typeof link.url !== 'string') continue;
+    try {
+      const range = sheet.getRange(link.row, link.column);
+      const value = range.getValue();
+      const label = value === null || value === undefined || value === '' ? link.url : String(value);
+      await range.setHyperLink(link.url, label);
+    } catch (error) {
+      warn(`the link at row ${link.row}, column ${link.column} could not be set`, error);
+    }
+  }
+}
+
+function applyDefinedNames(workbook: FWorkbook, names: DefinedNameRecord[]): void {
+  if (typeof workbook.newDefinedNameBuilder !== 'function') return;
+  const sheets = workbook.getSheets();
+  for (const entry of names) {
+    try {
+      const builder = workbook.newDefinedNameBuilder().setName(entry.name).setRef(entry.formulaOrRefString);
+      if (typeof entry.comment === 'string' && entry.comment !== '') builder.setComment(entry.comment);
+      if (entry.hidden === true) builder.setHidden(true);
+      const index = sheetIndexForScope(entry.localSheetId, sheets.length);
+      if (index === null) builder.setScopeToWorkbook();
+      else builder.setScopeToWorksheet(sheets[index]);
+      workbook.insertDefinedNameBuilder(builder.build());
+    } catch (error) {
+      warn(`the defined name ${String(entry?.name)} could not be set`, error);
+    }
+  }
+}
+
+async function applyProtection(facade: FUniver, workbook: FWorkbook, snapshot: WorkbookSnapshot): Promise<void> {
+  const editPoint = facade.Enum.WorksheetPermissionPoint.Edit;
+  const locked = Object.entries(snapshot.sheets ?? {}).filter(
+    ([, sheet]) => isObject(sheet) && isObject(sheet.protection) && sheet.protection.locked === true,
+  );
+  await Promise.all(
+    locked.map(async ([sheetId]) => {
+      try {
+        const sheet = workbook.getSheetBySheetId(sheetId);
+        if (sheet) await lockSheet(sheet, editPoint);
+      } catch (error) {
+        warn(`sheet ${sheetId} could not be protected`, error);
+      }
+    }),
+  );
+}
+
+// The component fills its style cache for the visible cells on the next frame, so resetting the
+// cache and asking for a redraw is enough.
+function rebuildOnce(component: Univer): void {
+  try {
+    const renders = component.__getInjector().get(IRenderManagerService).getAllRenderersOfType(UniverInstanceType.UNIVER_SHEET);
+    for (const render of renders) {
+      const main = render.mainComponent as unknown as { getSkeleton?(): { resetCache(): void } | undefined } | null;
+      const skeleton = main?.getSkeleton?.();
+      if (!skeleton) continue;
+      skeleton.resetCache();
+      render.scene.makeDirty(true);
+    }
+  } catch (error) {
+    warn('the style cache could not be rebuilt', error);
+  }
+}
+
+// Borders of cells loaded from a record otherwise show only after the first scroll.
+export function rebuildRenderStyleCache(component: Univer): Promise<void> {
+  return Promise.all(
+    CACHE_REBUILD_DELAYS_MS.map((ms) => delay(ms).then(() => rebuildOnce(component))),
+  ).then(() => undefined);
+}
+
+export function newWorkbook(facade: FUniver): void {
+  const release = holdQuiet();
+  try {
+    disposeActiveWorkbook(facade);
+    forgetLoadMemos();
+    getOrCreateDrawingBridge(facade).clearDrawings();
+    bindCommentStore(facade);
+    const workbook = facade.createWorkbook({ name: 'Sheet1' });
+    try {
+      presize(workbook.getActiveSheet());
+    } catch (error) {
+      warn('could not pre-size the first columns and rows', error);
+    }
+  } finally {
+    void delay(SETTLE_MS).then(release);
+  }
+}
+
+// Answers whether the component built a workbook; the background steps finish later, and `settled`
+// (when given) learns when.
+export function loadSnapshot(
+  component: Univer,
+  facade: FUniver,
+  snapshot: unknown,
+  settled?: (done: Promise<void>) => void,
+): boolean {
+  const release = holdQuiet();
+  const background: Promise<unknown>[] = [];
+  let workbook: FWorkbook;
+  let record: WorkbookSnapshot;
+  try {
+    disposeActiveWorkbook(facade);
+    forgetLoadMemos();
+    bindCommentStore(facade);
+    clearInSessionComments();
+    if (!isObject(snapshot)) throw new Error('the file holds no workbook record');
+    record = snapshot as WorkbookSnapshot;
+    const memo = prepareForComponent(record);
+    workbook = facade.createWorkbook(record as Parameters<FUniver['createWorkbook']>[0]);
+    rememberLoadMemo(workbook.getId(), memo);
+  } catch (error) {
+    console.error('Tovals: the workbook could not be loaded:', error);
+    release();
+    return false;
+  }
+
+  const active = workbook.getActiveSheet();
+  if (!hasOwnSizes(record)) {
+    try {
+      presize(active);
+    } catch (error) {
+      warn('could not pre-size the first columns and rows', error);
+    }
+  }
+
+  try {
+    const links = record.sheets?.[active.getSheetId()]?.hyperlinks;
+    if (Array.isArray(links) && links.length > 0) background.push(applyLinks(active, links));
+  } catch (error) {
+    warn('the links could not be applied', error);
+  }
+
+  if (Array.isArray(record.definedNames) && record.definedNames.length > 0) applyDefinedNames(workbook, record.definedNames);
+
+  try {
+    const bridge = getOrCreateDrawingBridge(facade);
+    bridge.clearDrawings();
+    const drawings = record.tovalsDrawings;
+    if (isObject(drawings) && Object.keys(drawings).length > 0) bridge.replayDrawings(drawings as TovalsDrawingsMap);
+  } catch (error) {
+    warn('the drawings could not be replayed', error);
+  }
+
+  background.push(applyProtection(facade, workbook, record));
+
+  try {
+    active.refreshCanvas();
+  } catch (error) {
+    warn('the sheet could not be redrawn', error);
+  }
+  background.push(rebuildRenderStyleCache(component));
+
+  const done = Promise.allSettled(background).then(() => delay(SETTLE_MS));
+  void done.then(release);
+  settled?.(done);
+  return true;
+}

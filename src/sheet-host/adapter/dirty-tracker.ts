@@ -1,0 +1,99 @@
+// Which of the component's notices mean the user changed something. The component also reports its
+// own housekeeping: selections, document and formula commands while a workbook is created or drawn,
+// and undo or redo replayed as ordinary mutations. None of those may mark the document dirty.
+
+export const UNDO_COMMAND_ID = 'univer.command.undo';
+export const REDO_COMMAND_ID = 'univer.command.redo';
+
+const HOUSEKEEPING_PREFIXES = ['doc.', 'formula.'];
+// Follows every selection change to prepare the cell editor; the selection itself already counts.
+const HOUSEKEEPING_IDS = new Set(['sheet.operation.set-activate-cell-edit']);
+
+export interface CommandNotice {
+  id: string;
+  type?: number;
+  params?: unknown;
+}
+
+function isUndoOrRedo(id: unknown): boolean {
+  return id === UNDO_COMMAND_ID || id === REDO_COMMAND_ID;
+}
+
+export function commandMarksDirty(notice: CommandNotice): boolean {
+  if (!notice || typeof notice.id !== 'string') return false;
+  if (isUndoOrRedo(notice.id)) return false;
+  // A mutation carries the id of the command that ran it.
+  const trigger = (notice.params as { trigger?: unknown } | null | undefined)?.trigger;
+  if (isUndoOrRedo(trigger)) return false;
+  if (HOUSEKEEPING_IDS.has(notice.id)) return false;
+  return !HOUSEKEEPING_PREFIXES.some((prefix) => notice.id.startsWith(prefix));
+}
+
+// While a workbook is being replaced (and its background steps run), nothing counts. Kept at module
+// level: the load operations and the page's tracker meet here without knowing each other.
+let quietHolds = 0;
+
+export function isQuiet(): boolean {
+  return quietHolds > 0;
+}
+
+export function holdQuiet(): () => void {
+  quietHolds += 1;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    quietHolds -= 1;
+  };
+}
+
+export function quietUntil(done: Promise<unknown>): void {
+  const release = holdQuiet();
+  void done.then(release, release);
+}
+
+interface Disposable {
+  dispose(): void;
+}
+
+export interface DirtyFacade {
+  Event: { CommandExecuted: string; SheetEditStarted: string; BeforeUndo: string; BeforeRedo: string };
+  addEvent(event: string, callback: (params: never) => void): Disposable;
+}
+
+export interface DirtyTracker {
+  dispose(): void;
+}
+
+// Undo and redo replay their steps synchronously inside the command, selection restores included,
+// and those steps carry no mark of it (only mutations name their trigger). Everything reported
+// between the start of an undo or redo and the next task is therefore theirs.
+export function createDirtyTracker(
+  univerAPI: DirtyFacade,
+  onDirty: () => void,
+  later: (run: () => void) => void = (run) => void setTimeout(run, 0),
+): DirtyTracker {
+  const subscriptions: Disposable[] = [];
+  let replaying = 0;
+  const replayStarted = () => {
+    replaying += 1;
+    later(() => {
+      replaying -= 1;
+    });
+  };
+  const commandExecuted = (notice: CommandNotice) => {
+    if (!isQuiet() && replaying === 0 && commandMarksDirty(notice)) onDirty();
+  };
+  const editStarted = () => {
+    if (!isQuiet()) onDirty();
+  };
+  subscriptions.push(univerAPI.addEvent(univerAPI.Event.CommandExecuted, commandExecuted as (params: never) => void));
+  subscriptions.push(univerAPI.addEvent(univerAPI.Event.SheetEditStarted, editStarted as (params: never) => void));
+  subscriptions.push(univerAPI.addEvent(univerAPI.Event.BeforeUndo, replayStarted));
+  subscriptions.push(univerAPI.addEvent(univerAPI.Event.BeforeRedo, replayStarted));
+  return {
+    dispose() {
+      for (const subscription of subscriptions.splice(0)) subscription.dispose();
+    },
+  };
+}

@@ -1,0 +1,74 @@
+// A whole workbook record across the component boundary. Going in, the record is adjusted in place
+// (the component keeps the object it is given, and copying a large workbook costs seconds); what is
+// needed to restore the file's form on the way out is kept in a memo.
+import type { ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/snapshot-types';
+import { convertStyleColors, toComponentColor } from './colors';
+import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
+
+export interface LoadMemo {
+  // The resources list as the file had it, for the entries the component drops.
+  resources: ResourceEntry[];
+  // Per sheet id: the file's tab colour and the text handed to the component in its place.
+  tabColors: Record<string, { file: string; component: string }>;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return !!value && typeof value === 'object' && !Array.isArray(value);
+}
+
+function convertCellColors(sheet: SheetSnapshot): void {
+  const rows = sheet.cellData;
+  if (!isObject(rows)) return;
+  for (const row of Object.values(rows)) {
+    if (!isObject(row)) continue;
+    for (const cell of Object.values(row)) {
+      if (!isObject(cell)) continue;
+      if (isObject(cell.s)) convertStyleColors(cell.s);
+      const runs = (cell.p as { body?: { textRuns?: unknown } } | undefined)?.body?.textRuns;
+      if (Array.isArray(runs)) for (const run of runs) if (isObject(run)) convertStyleColors(run.ts);
+    }
+  }
+}
+
+export function emptyMemo(): LoadMemo {
+  return { resources: [], tabColors: {} };
+}
+
+// Changes `snapshot` in place; anything that is not a workbook record passes untouched.
+export function prepareForComponent(snapshot: unknown): LoadMemo {
+  const memo = emptyMemo();
+  if (!isObject(snapshot)) return memo;
+  const workbook = snapshot as WorkbookSnapshot;
+  if (Array.isArray(workbook.resources)) {
+    memo.resources = workbook.resources;
+    workbook.resources = resourcesToComponent(workbook.resources) as ResourceEntry[];
+  }
+  if (isObject(workbook.styles)) for (const style of Object.values(workbook.styles)) convertStyleColors(style);
+  if (isObject(workbook.sheets)) {
+    for (const [sheetId, sheet] of Object.entries(workbook.sheets)) {
+      if (!isObject(sheet)) continue;
+      if (typeof sheet.tabColor === 'string' && sheet.tabColor !== '') {
+        const component = toComponentColor(sheet.tabColor);
+        if (component !== sheet.tabColor) {
+          memo.tabColors[sheetId] = { file: sheet.tabColor, component };
+          sheet.tabColor = component;
+        }
+      }
+      convertCellColors(sheet);
+    }
+  }
+  return memo;
+}
+
+// Changes the component's saved copy in place: file shapes of the rules, dropped resources back,
+// and a tab colour the user did not change in the form the file had it.
+export function restoreFromComponent(saved: WorkbookSnapshot, memo: LoadMemo): WorkbookSnapshot {
+  saved.resources = restoreUnknownResources(resourcesFromComponent(saved.resources) as ResourceEntry[], memo.resources);
+  if (isObject(saved.sheets)) {
+    for (const [sheetId, { file, component }] of Object.entries(memo.tabColors)) {
+      const sheet = saved.sheets[sheetId];
+      if (isObject(sheet) && sheet.tabColor === component) sheet.tabColor = file;
+    }
+  }
+  return saved;
+}
