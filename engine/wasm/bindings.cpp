@@ -5,12 +5,16 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "tovals/api/zip_api.h"
+#include "tovals/error.h"
 #include "tovals/package/crc32.h"
 #include "tovals/version.h"
+#include "tovals/xlsx/xlsx.h"
 
 namespace {
 
@@ -74,6 +78,52 @@ val zipBuild(const std::string& entriesJson) {
     return result;
 }
 
+val failure(const std::string& message) {
+    val result = val::object();
+    result.set("ok", false);
+    result.set("error", message);
+    return result;
+}
+
+// {ok: true, value: snapshot JSON text} or {ok: false, error}.
+val importXlsx(const val& bytes, const std::string& fileName) {
+    if (!isBytes(bytes)) return failure("importXlsx: expected the workbook as a Uint8Array");
+    try {
+        const std::string json = tovals::importXlsx(bytesFromJs(bytes), fileName);
+        val result = val::object();
+        result.set("ok", true);
+        result.set("value", json);
+        return result;
+    } catch (const tovals::EngineError& e) {
+        return failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return failure("importXlsx: not enough memory to read this workbook");
+    } catch (const std::exception& e) {
+        return failure(std::string("importXlsx: ") + e.what());
+    } catch (...) {
+        return failure("importXlsx: unexpected failure");
+    }
+}
+
+// {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}.
+val buildXlsx(const std::string& jsonText) {
+    try {
+        const std::vector<std::uint8_t> bytes = tovals::buildXlsx(jsonText);
+        val result = val::object();
+        result.set("ok", true);
+        result.set("value", bytesToJs(bytes));
+        return result;
+    } catch (const tovals::EngineError& e) {
+        return failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return failure("buildXlsx: not enough memory to write this workbook");
+    } catch (const std::exception& e) {
+        return failure(std::string("buildXlsx: ") + e.what());
+    } catch (...) {
+        return failure("buildXlsx: unexpected failure");
+    }
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tovals_engine) {
@@ -82,4 +132,6 @@ EMSCRIPTEN_BINDINGS(tovals_engine) {
     emscripten::function("zipListEntries", &zipListEntries);
     emscripten::function("zipReadText", &zipReadText);
     emscripten::function("zipBuild", &zipBuild);
+    emscripten::function("importXlsx", &importXlsx);
+    emscripten::function("buildXlsx", &buildXlsx);
 }

@@ -6,7 +6,9 @@ namespace tovals {
 
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
+    // Only ever grow: the wasm build's libc++ shrinks to fit on a smaller reserve, which made every
+    // call into a whole-buffer copy when appending to a large output.
+    if (out.capacity() < out.size() + text.size() + 2) out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
     std::size_t plainStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

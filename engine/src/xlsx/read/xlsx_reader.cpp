@@ -1,10 +1,167 @@
+// importXlsx: the archive's workbook, styles, strings and sheets read into the snapshot JSON.
+#include <new>
+#include <stdexcept>
+
+#include "json/json_writer.h"
 #include "tovals/error.h"
+#include "tovals/package/zip_reader.h"
 #include "tovals/xlsx/xlsx.h"
+#include "xlsx/read/package.h"
+#include "xlsx/read/relationships.h"
+#include "xlsx/read/rich_text.h"
+#include "xlsx/read/shared_strings.h"
+#include "xlsx/read/sheet_data.h"
+#include "xlsx/read/styles.h"
+#include "xlsx/read/theme.h"
+#include "xlsx/read/workbook.h"
+#include "xlsx/read/worksheet.h"
 
 namespace tovals {
+namespace {
 
-std::string importXlsx(std::span<const std::uint8_t>, std::string_view) {
-  throw EngineError("importXlsx: not available yet");
+using namespace xlsxread;
+
+// Password-protected workbooks are stored as compound documents, not ZIP archives.
+bool isCompoundDocument(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (bytes.size() < 8) return false;
+  for (int i = 0; i < 8; ++i) {
+    if (bytes[i] != kSignature[i]) return false;
+  }
+  return true;
+}
+
+// The workbook part: the usual path, else wherever the package's root relationship points.
+std::string locateWorkbook(const PartReader& parts) {
+  const std::string usual = "xl/workbook.xml";
+  if (parts.has(usual)) return usual;
+  if (const std::optional<std::string> rootRels = parts.text("_rels/.rels")) {
+    const std::vector<Relationship> rels = parseRelationships(*rootRels);
+    if (const Relationship* office = findRelationshipOfKind(rels, "officeDocument")) {
+      const std::string path = resolvePartPath("", office->target);
+      if (const std::optional<std::string> found = parts.locate(path)) return *found;
+    }
+  }
+  throw EngineError("importXlsx: missing xl/workbook.xml");
+}
+
+// A workbook-level part at its usual path, else through the workbook's relationship of that kind.
+std::optional<std::string> readWorkbookPart(const PartReader& parts, std::string_view base, std::string_view usual,
+                                            const std::vector<Relationship>& rels, std::string_view kind) {
+  std::optional<std::string> text = parts.text(std::string(base) + "/" + std::string(usual));
+  if (text) return text;
+  if (const Relationship* rel = findRelationshipOfKind(rels, kind)) return parts.text(resolvePartPath(base, rel->target));
+  return std::nullopt;
+}
+
+struct SheetToRead {
+  std::string id;
+  std::string path;
+  const SheetMeta* meta;
+};
+
+std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  if (isCompoundDocument(bytes)) {
+    throw EngineError(
+        "importXlsx: the file is encrypted (password-protected) or an old binary workbook, not an XLSX archive");
+  }
+  const ZipArchive zip = openZip(bytes);
+  const PartReader parts(zip);
+
+  const std::string workbookPath = locateWorkbook(parts);
+  const std::string base(partFolder(workbookPath));
+  const std::optional<std::string> workbookXml = parts.text(workbookPath);
+  if (!workbookXml) throw EngineError("importXlsx: missing xl/workbook.xml");
+  const std::string relsPath = relationshipsPathFor(workbookPath);
+  const std::optional<std::string> relsXml = parts.text(relsPath);
+  if (!relsXml) throw EngineError("importXlsx: missing " + relsPath);
+  const std::vector<Relationship> rels = parseRelationships(*relsXml);
+  const WorkbookInfo workbook = parseWorkbookXml(*workbookXml);
+
+  ThemeColors theme;
+  if (const std::optional<std::string> xml = readWorkbookPart(parts, base, "theme/theme1.xml", rels, "theme")) {
+    theme = parseThemeColors(*xml);
+  }
+  ParsedStyles styles;
+  if (const std::optional<std::string> xml = readWorkbookPart(parts, base, "styles.xml", rels, "styles")) {
+    styles = parseStylesXml(*xml, theme);
+  }
+  std::vector<SharedString> sharedStrings;
+  if (const std::optional<std::string> xml =
+          readWorkbookPart(parts, base, "sharedStrings.xml", rels, "sharedStrings")) {
+    sharedStrings = parseSharedStrings(*xml, theme);
+  }
+  std::vector<bool> styleKept(styles.cellXfs.size());
+  for (std::size_t i = 0; i < styles.cellXfs.size(); ++i) styleKept[i] = !styles.cellXfs[i].empty();
+
+  // Sheets whose relationship or part is missing are left out; the others keep their position
+  // in the list, so their ids do not depend on what was skipped.
+  std::vector<SheetToRead> sheets;
+  std::uint64_t sheetBytes = 0;
+  for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
+    const SheetMeta& meta = workbook.sheets[p];
+    const Relationship* rel = findRelationship(rels, meta.rId);
+    if (!rel) continue;
+    const std::optional<std::string> path = parts.locate(resolvePartPath(base, rel->target));
+    if (!path) continue;
+    sheetBytes += findZipEntry(zip, *path)->size;
+    sheets.push_back({sheetIdFor(meta.name, static_cast<long long>(p)), *path, &meta});
+  }
+
+  std::string out;
+  // Snapshot text is rarely larger than the sheet XML it comes from; pages never written are never
+  // touched, so a generous reserve costs no memory but saves copying the whole text on growth.
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(sheetBytes + (sheetBytes >> 3), 2 * maxPartSize())) + 65536);
+  JsonWriter json(out);
+  json.beginObject();
+  json.key("id");
+  json.string("workbook-" + slug(fileName));
+  json.key("name");
+  json.string(stripExt(fileName));
+  json.key("appVersion");
+  json.string("1.0.0");
+  if (workbook.date1904) {
+    json.key("date1904");
+    json.boolean(true);
+  }
+  json.key("sheetOrder");
+  json.beginArray();
+  for (const SheetToRead& sheet : sheets) json.string(sheet.id);
+  json.endArray();
+
+  RichTextIds richTextIds;
+  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds};
+  json.key("sheets");
+  json.beginObject();
+  for (const SheetToRead& sheet : sheets) {
+    const std::optional<std::string> xml = parts.text(sheet.path);
+    json.key(sheet.id);
+    const SheetInput input{sheet.id, sheet.meta->name, sheet.meta->hidden, sheet.meta->tabColor};
+    readWorksheet(xml ? std::string_view(*xml) : std::string_view(), input, context, json);
+  }
+  json.endObject();
+
+  json.key("styles");
+  json.beginObject();
+  for (std::size_t i = 0; i < styles.cellXfs.size(); ++i) {
+    json.key(static_cast<long long>(i));
+    writeStyleJson(json, styles.cellXfs[i]);
+  }
+  json.endObject();
+  json.endObject();
+  return out;
+}
+
+}  // namespace
+
+std::string importXlsx(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  try {
+    return importArchive(bytes, fileName);
+  } catch (const std::bad_alloc&) {
+    throw EngineError("importXlsx: not enough memory to read this workbook");
+  } catch (const std::length_error&) {
+    throw EngineError("importXlsx: not enough memory to read this workbook");
+  }
 }
 
 }  // namespace tovals

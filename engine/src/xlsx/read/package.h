@@ -1,0 +1,43 @@
+#pragma once
+// Package-level helpers of the reader: names and ids derived from the file name and sheet names,
+// relationship targets resolved to archive paths, and parts read with a size cap.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tovals/package/zip_reader.h"
+
+namespace tovals::xlsxread {
+
+// Lower-cased, every run outside a-z0-9 becomes one "-", one "-" trimmed at each end; "" -> "workbook".
+std::string slug(std::string_view text);
+// Cut at the last "." unless it is the first character.
+std::string stripExt(std::string_view fileName);
+// "sheet-" + base-36 FNV-1a (32-bit, over UTF-16 code units) of name + ":" + orderIdx.
+std::string sheetIdFor(std::string_view name, long long orderIdx);
+// The archive path of a relationship target: "/..." from the root, otherwise relative to baseDir.
+std::string resolvePartPath(std::string_view baseDir, std::string_view target);
+// The folder of a part path ("xl/worksheets/sheet1.xml" -> "xl/worksheets").
+std::string_view partFolder(std::string_view path);
+
+// Largest inflated part the reader accepts; beyond it the import fails with a message naming the cap.
+std::uint64_t maxPartSize();
+
+// Reads parts of one archive. Names are matched exactly first; a target that differs from the
+// entry name only in letter case or in percent-escapes still finds its entry, since producers
+// disagree on both.
+class PartReader {
+ public:
+  explicit PartReader(const ZipArchive& zip) : zip_(zip) {}
+  // The entry's actual name, or nothing when there is no such entry.
+  std::optional<std::string> locate(std::string_view path) const;
+  bool has(std::string_view path) const { return locate(path).has_value(); }
+  // The part as UTF-8 text; nothing when missing. Throws EngineError when it is corrupt or too large.
+  std::optional<std::string> text(std::string_view path) const;
+
+ private:
+  const ZipArchive& zip_;
+};
+
+}  // namespace tovals::xlsxread

@@ -1,0 +1,130 @@
+#include "xlsx/read/rich_text.h"
+
+#include <chrono>
+#include <random>
+
+namespace tovals::xlsxread {
+
+RichTextIds::RichTextIds() {
+  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    seed ^= (static_cast<std::uint64_t>(device()) << 32) | device();
+  } catch (...) {
+    // No entropy source: the clock alone will do for ids that need only differ within a workbook.
+  }
+  state_ = seed | 1;
+}
+
+std::string RichTextIds::next() {
+  std::string id = "rt-";
+  for (int i = 0; i < 8; ++i) {
+    // xorshift64*
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    const std::uint64_t r = state_ * 0x2545F4914F6CDD1DULL;
+    id.push_back("0123456789abcdefghijklmnopqrstuvwxyz"[(r >> 32) % 36]);
+  }
+  return id;
+}
+
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+bool liftRichTextStyle(const std::vector<RichRun>& runs, StyleRecord& style) {
+  bool gave = false;
+  bool haveSize = false, haveColor = false, haveFont = false;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const StyleRecord& run = runs[i].style;
+    if (run.bl) style.bl = gave = true;
+    if (run.it) style.it = gave = true;
+    if (run.hasFs && !haveSize) {
+      style.fs = run.fs;
+      style.hasFs = haveSize = gave = true;
+    }
+    if (!run.cl.empty() && !haveColor) {
+      style.cl = run.cl;
+      haveColor = gave = true;
+    }
+    if (run.hasFf && !haveFont) {
+      style.ff = run.ff;
+      style.hasFf = haveFont = gave = true;
+    }
+    if (i == 0) {
+      if (run.ul) style.ul = gave = true;
+      if (run.st) style.st = gave = true;
+    }
+  }
+  return gave;
+}
+
+void writeXlsxRuns(JsonWriter& json, const std::vector<RichRun>& runs) {
+  json.beginArray();
+  for (const RichRun& run : runs) {
+    json.beginObject();
+    json.key("text");
+    json.string(run.text);
+    if (run.hasRPr) {
+      json.key("rPr");
+      json.string(run.rPr);
+    }
+    json.endObject();
+  }
+  json.endArray();
+}
+
+bool writeRichTextDocument(JsonWriter& json, const std::vector<RichRun>& runs, RichTextIds& ids) {
+  std::string stream;
+  for (const RichRun& run : runs) stream += run.text;
+  if (stream.empty()) return false;
+  stream += "\r\n";
+  json.beginObject();
+  json.key("id");
+  json.string(ids.next());
+  json.key("body");
+  json.beginObject();
+  json.key("dataStream");
+  json.string(stream);
+  json.key("textRuns");
+  json.beginArray();
+  std::size_t offset = 0;
+  for (const RichRun& run : runs) {
+    if (run.text.empty()) continue;
+    const std::size_t length = utf16Length(run.text);
+    json.beginObject();
+    json.key("st");
+    json.integer(static_cast<long long>(offset));
+    json.key("ed");
+    json.integer(static_cast<long long>(offset + length));
+    json.key("ts");
+    writeStyleJson(json, run.style);
+    json.endObject();
+    offset += length;
+  }
+  json.endArray();
+  json.key("paragraphs");
+  json.beginArray();
+  json.beginObject();
+  json.key("startIndex");
+  json.integer(0);
+  json.key("paragraphStyle");
+  json.beginObject();
+  json.endObject();
+  json.endObject();
+  json.endArray();
+  json.endObject();
+  json.key("documentStyle");
+  json.beginObject();
+  json.endObject();
+  json.endObject();
+  return true;
+}
+
+}  // namespace tovals::xlsxread

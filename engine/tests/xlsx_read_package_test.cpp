@@ -1,0 +1,134 @@
+// Package level of importXlsx: names and ids, relationship targets, required and missing parts.
+#include <gtest/gtest.h>
+
+#include "tovals/error.h"
+#include "xlsx/read/package.h"
+#include "xlsx_read_test_support.h"
+#include "zip_test_support.h"
+
+namespace tovals {
+namespace {
+
+using namespace readtest;
+using testing::errorOf;
+
+TEST(XlsxReadPackage, SlugAndStripExt) {
+  const struct {
+    const char* name;
+    const char* slug;
+    const char* stem;
+  } cases[] = {
+      {"Budget 2024.xlsx", "budget-2024-xlsx", "Budget 2024"},
+      {"Q3.report.xlsx", "q3-report-xlsx", "Q3.report"},
+      {"--Über__Plan--.xlsx", "ber-plan-xlsx", "--Über__Plan--"},
+      {".xlsx", "xlsx", ".xlsx"},
+      {"noext", "noext", "noext"},
+      {"!!!", "workbook", "!!!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xlsxread::slug(c.name), c.slug) << c.name;
+    EXPECT_EQ(xlsxread::stripExt(c.name), c.stem) << c.name;
+  }
+}
+
+TEST(XlsxReadPackage, SheetIdHashesUtf16CodeUnits) {
+  // Values from FNV-1a over the same text's UTF-16 code units, as a page script computes them.
+  EXPECT_EQ(xlsxread::sheetIdFor("Sheet1", 0), "sheet-1470gd5");
+  EXPECT_EQ(xlsxread::sheetIdFor("Sheet1", 1), "sheet-13x0uo6");
+  EXPECT_EQ(xlsxread::sheetIdFor("Données", 2), "sheet-1xqr1sj");
+  EXPECT_EQ(xlsxread::sheetIdFor("\xF0\x9F\x98\x80\xE8\xA1\xA8", 0), "sheet-13kyzt6");  // surrogate pair + BMP
+  EXPECT_EQ(xlsxread::sheetIdFor("", 3), "sheet-184g73u");
+}
+
+TEST(XlsxReadPackage, ResolvesTargets) {
+  const struct {
+    const char* base;
+    const char* target;
+    const char* path;
+  } cases[] = {
+      {"xl/worksheets", "../comments1.xml", "xl/comments1.xml"},
+      {"xl", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl", "/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl", "./worksheets//sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl", "../../../x.xml", "x.xml"},
+      {"", "xl/workbook.xml", "xl/workbook.xml"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xlsxread::resolvePartPath(c.base, c.target), c.path) << c.target;
+}
+
+TEST(XlsxReadPackage, WorkbookRecordAndSheetOrder) {
+  Parts parts = oneSheet("<sheetData/>");
+  parts["xl/workbook.xml"] = workbookXml(
+      "<sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Gone\" sheetId=\"2\" r:id=\"rId2\"/>"
+      "<sheet name=\"NoRel\" sheetId=\"3\" r:id=\"rId9\"/><sheet name=\"Third\" sheetId=\"4\" r:id=\"rId3\"/>");
+  parts["xl/_rels/workbook.xml.rels"] =
+      relsXml({{"rId1", "/xl/worksheets/sheet1.xml"}, {"rId2", "worksheets/missing.xml"}, {"rId3", "worksheets/sheet3.xml"}});
+  parts["xl/worksheets/sheet3.xml"] = worksheetXml("<sheetData/>");
+  const auto doc = importParts(parts, "Q3.report.xlsx");
+  EXPECT_STREQ(doc["id"].GetString(), "workbook-q3-report-xlsx");
+  EXPECT_STREQ(doc["name"].GetString(), "Q3.report");
+  EXPECT_STREQ(doc["appVersion"].GetString(), "1.0.0");
+  EXPECT_FALSE(doc.HasMember("date1904"));
+  // Skipped sheets keep their positions: the third read sheet was fourth in the list.
+  ASSERT_EQ(doc["sheetOrder"].Size(), 2u);
+  EXPECT_EQ(doc["sheetOrder"][0].GetString(), xlsxread::sheetIdFor("A & B", 0));
+  EXPECT_EQ(doc["sheetOrder"][1].GetString(), xlsxread::sheetIdFor("Third", 3));
+  EXPECT_STREQ(firstSheet(doc)["name"].GetString(), "A & B");
+  EXPECT_TRUE(doc["styles"].IsObject());
+}
+
+TEST(XlsxReadPackage, Date1904FlagInBothSpellings) {
+  for (const char* value : {"1", "true"}) {
+    Parts parts = oneSheet("<sheetData/>");
+    parts["xl/workbook.xml"] = workbookXml("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+                                           std::string("<workbookPr date1904=\"") + value + "\"/>");
+    const auto doc = importParts(parts);
+    ASSERT_TRUE(doc.HasMember("date1904")) << value;
+    EXPECT_TRUE(doc["date1904"].GetBool());
+  }
+  Parts parts = oneSheet("<sheetData/>");
+  parts["xl/workbook.xml"] = workbookXml("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>", "<workbookPr date1904=\"0\"/>");
+  EXPECT_FALSE(importParts(parts).HasMember("date1904"));
+}
+
+TEST(XlsxReadPackage, FailsClearlyOnMissingPartsAndBadBytes) {
+  Parts noWorkbook = oneSheet("<sheetData/>");
+  noWorkbook.erase("xl/workbook.xml");
+  EXPECT_EQ(errorOf([&] { importXlsx(makeArchive(noWorkbook), "a.xlsx"); }), "importXlsx: missing xl/workbook.xml");
+  Parts noRels = oneSheet("<sheetData/>");
+  noRels.erase("xl/_rels/workbook.xml.rels");
+  EXPECT_EQ(errorOf([&] { importXlsx(makeArchive(noRels), "a.xlsx"); }),
+            "importXlsx: missing xl/_rels/workbook.xml.rels");
+  const std::string notZip = "just some text";
+  EXPECT_NE(errorOf([&] {
+              importXlsx(std::span(reinterpret_cast<const std::uint8_t*>(notZip.data()), notZip.size()), "a.xlsx");
+            }).find("not a ZIP archive"),
+            std::string::npos);
+  const std::uint8_t compound[16] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  EXPECT_NE(errorOf([&] { importXlsx(compound, "a.xlsx"); }).find("encrypted"), std::string::npos);
+}
+
+TEST(XlsxReadPackage, FindsTheWorkbookThroughTheRootRelationship) {
+  Parts parts = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>");
+  parts["xl/book.xml"] = parts["xl/workbook.xml"];
+  parts["xl/_rels/book.xml.rels"] = parts["xl/_rels/workbook.xml.rels"];
+  parts.erase("xl/workbook.xml");
+  parts.erase("xl/_rels/workbook.xml.rels");
+  parts["_rels/.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"xl/book.xml\"/></Relationships>";
+  const auto doc = importParts(parts);
+  EXPECT_EQ(cellAt(firstSheet(doc), 0, 0)->operator[]("v").GetInt(), 5);
+}
+
+TEST(XlsxReadPackage, SheetTargetsDifferingInCaseOrEscapesStillResolve) {
+  Parts parts = oneSheet("");
+  parts.erase("xl/worksheets/sheet1.xml");
+  parts["xl/_rels/workbook.xml.rels"] = relsXml({{"rId1", "Worksheets/My%20Sheet.xml"}});
+  parts["xl/worksheets/My Sheet.xml"] = worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+  EXPECT_EQ(importParts(parts)["sheetOrder"].Size(), 1u);
+}
+
+}  // namespace
+}  // namespace tovals

@@ -1,0 +1,250 @@
+// tovals-bench: measures the XLSX reader and writer on a generated 100,000 x 20 workbook against SheetJS,
+// libxlsxwriter and zlib's floors, natively and as wasm under node, and prints a table with ratios.
+//   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--node NODE] [--node-script FILE] [--wasm FILE]
+//   tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]    (one measurement; used by the above)
+// A run still going after --limit seconds (default 600) is stopped and its figure reported as not available.
+// Exits 0 whenever the measurements ran, whatever their figures; 1 when the workbook cannot be made.
+
+#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_child.h"
+#include "bench_report.h"
+#include "bench_tasks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using tovals::bench::Measurement;
+
+struct Options {
+    int runs = 3;
+    double limitSeconds = 600;
+    std::string only;
+    tovals::bench::TaskPaths paths;
+    std::vector<std::string> tasks;
+    std::string node = "node";
+    std::string nodeScript;
+    std::string wasmModule;
+};
+
+struct TaskSpec {
+    const char* key;
+    const char* label;
+    bool onNode;
+};
+
+constexpr TaskSpec kTasks[] = {
+    {"read-native", "read   native importXlsx", false},
+    {"read-wasm", "read   wasm importXlsx (node)", true},
+    {"read-sheetjs", "read   SheetJS XLSX.read (node)", true},
+    {"write-native", "write  native buildXlsx (from JSON text)", false},
+    {"write-wasm", "write  wasm buildXlsx (node)", true},
+    {"write-sheetjs", "write  SheetJS XLSX.write (node)", true},
+    {"write-xlsxwriter", "write  libxlsxwriter", false},
+    {"inflate-floor", "floor  zlib inflate of all parts", false},
+    {"deflate-floor", "floor  zlib deflate sheet XML, level 6, 1 core", false},
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "tovals-bench: " << problem << "\n"
+              << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--node NODE] [--node-script FILE]"
+                 " [--wasm FILE]\n"
+                 "       tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]\n";
+    std::exit(2);
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        if (!item.empty()) items.push_back(item);
+    }
+    return items;
+}
+
+bool knownTask(const std::string& key) {
+    for (const TaskSpec& spec : kTasks) {
+        if (key == spec.key) return true;
+    }
+    return false;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--runs") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long runs = std::strtol(text.c_str(), &end, 10);
+            if (*end != '\0' || runs < 1 || runs > 100) usage("--runs takes a number from 1 to 100");
+            options.runs = static_cast<int>(runs);
+        } else if (arg == "--limit") {
+            const std::string text = value();
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            if (*end != '\0' || !(seconds > 0)) usage("--limit takes a number of seconds");
+            options.limitSeconds = seconds;
+        } else if (arg == "--only") options.only = value();
+        else if (arg == "--dir") options.paths.dir = value();
+        else if (arg == "--file") options.paths.file = value();
+        else if (arg == "--json") options.paths.json = value();
+        else if (arg == "--out") options.paths.out = value();
+        else if (arg == "--tasks") {
+            options.tasks = splitList(value());
+            for (const std::string& key : options.tasks) {
+                if (!knownTask(key)) usage("unknown task " + key);
+            }
+        } else if (arg == "--node") options.node = value();
+        else if (arg == "--node-script") options.nodeScript = value();
+        else if (arg == "--wasm") options.wasmModule = value();
+        else usage("unknown option " + arg);
+    }
+    return options;
+}
+
+// The checkout this binary was built in (build/bin/tovals-bench), for the default node script and module.
+fs::path checkoutRoot() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path root = self.parent_path().parent_path().parent_path();
+        if (fs::exists(root / "scripts/bench/xlsx-node.mjs")) return root;
+    }
+    return fs::current_path();
+}
+
+int cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+std::vector<std::string> taskCommand(const Options& options, const TaskSpec& spec, const std::string& file,
+                                     const std::string& json, const std::string& out) {
+    if (spec.onNode) {
+        return {options.node,   "--max-old-space-size=16384", options.nodeScript, "--task", spec.key, "--file", file,
+                "--json", json, "--out",  out, "--wasm", options.wasmModule};
+    }
+    return {"/proc/self/exe", "--only", spec.key, "--file", file, "--json", json, "--out", out};
+}
+
+Measurement measure(const Options& options, const TaskSpec& spec, const std::string& file, const std::string& json,
+                    const std::string& dir) {
+    Measurement m{spec.key, spec.label, {}, {}, {}, {}, {}};
+    const std::string out = dir + "/" + spec.key + ".xlsx";
+    for (int run = 1; run <= options.runs; ++run) {
+        const tovals::bench::ChildOutcome outcome =
+            tovals::bench::runChild(taskCommand(options, spec, file, json, out), options.limitSeconds);
+        Json line;
+        if (outcome.ok) {
+            line = Json::parse(outcome.line, nullptr, false);
+            if (line.is_discarded() || !line.is_object()) {
+                m.error = "unreadable figures: " + outcome.line.substr(0, 200);
+                break;
+            }
+        } else {
+            m.error = outcome.error;
+            break;
+        }
+        if (!line.value("ok", false)) {
+            m.error = line.value("error", std::string("failed"));
+            break;
+        }
+        m.seconds.push_back(line.value("seconds", 0.0));
+        m.peakKb.push_back(line.value("peakKb", 0L));
+        m.baseKb.push_back(line.value("baseKb", 0L));
+        m.note = line.value("note", std::string());
+        std::fprintf(stderr, "  %s run %d/%d: %.3f s\n", spec.key, run, options.runs, m.seconds.back());
+    }
+    if (!m.error.empty()) std::fprintf(stderr, "  %s: not available: %s\n", spec.key, m.error.c_str());
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    return m;
+}
+
+int runAll(Options options) {
+    const fs::path root = checkoutRoot();
+    if (options.nodeScript.empty()) options.nodeScript = (root / "scripts/bench/xlsx-node.mjs").string();
+    if (options.wasmModule.empty()) options.wasmModule = (root / "build/engine-wasm/tovals-engine.js").string();
+
+    bool ownDir = false;
+    std::string dir = options.paths.dir;
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tovals-bench-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("tovals-bench: mkdtemp");
+            return 1;
+        }
+        dir = pattern;
+        ownDir = true;
+    } else {
+        fs::create_directories(dir);
+    }
+
+    std::fprintf(stderr, "tovals-bench: generating the workbook in %s\n", dir.c_str());
+    const tovals::bench::ChildOutcome generated =
+        tovals::bench::runChild({"/proc/self/exe", "--only", "generate", "--dir", dir},
+                                std::max(options.limitSeconds, 600.0));
+    const Json info = generated.ok ? Json::parse(generated.line, nullptr, false) : Json();
+    if (!generated.ok || !info.is_object() || !info.value("ok", false)) {
+        std::cerr << "tovals-bench: cannot make the workbook: "
+                  << (generated.ok ? info.is_object() ? info.value("error", generated.line) : generated.line
+                                   : generated.error)
+                  << "\n";
+        if (ownDir) fs::remove_all(dir);
+        return 1;
+    }
+    const std::string file = info.value("file", std::string());
+    const std::string json = info.value("json", std::string());
+    tovals::bench::WorkbookInfo workbook{info.value("sheetXmlBytes", std::uint64_t{0}),
+                                         info.value("fileBytes", std::uint64_t{0}),
+                                         info.value("jsonBytes", std::uint64_t{0}),
+                                         info.value("xlsxwriterVersion", std::string())};
+
+    std::vector<Measurement> measurements;
+    for (const TaskSpec& spec : kTasks) {
+        if (!options.tasks.empty() && std::find(options.tasks.begin(), options.tasks.end(), spec.key) == options.tasks.end()) {
+            continue;
+        }
+        std::fprintf(stderr, "tovals-bench: %s\n", spec.key);
+        measurements.push_back(measure(options, spec, file, json, dir));
+    }
+
+    std::cout << "\n";
+    tovals::bench::printReport(std::cout, workbook, measurements, options.runs, cores());
+    if (ownDir) fs::remove_all(dir);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    if (!options.only.empty()) return tovals::bench::runTask(options.only, options.paths);
+    try {
+        return runAll(options);
+    } catch (const std::exception& error) {
+        std::cerr << "tovals-bench: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,169 @@
+#include "bench_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "bench_workbook.h"
+
+namespace tovals::bench {
+namespace {
+
+enum class Goal { None, AtLeast, Above, AtMost, Below };
+
+struct RatioRow {
+    const char* label;
+    std::optional<double> value;
+    Goal goal;
+    double target;
+};
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string pad(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+const Measurement* find(const std::vector<Measurement>& measurements, const std::string& key) {
+    for (const Measurement& m : measurements) {
+        if (m.key == key && m.available()) return &m;
+    }
+    return nullptr;
+}
+
+std::optional<double> medianSeconds(const std::vector<Measurement>& measurements, const std::string& key) {
+    const Measurement* m = find(measurements, key);
+    if (!m) return std::nullopt;
+    return median(m->seconds);
+}
+
+std::optional<double> medianKb(const std::vector<long>& values) {
+    if (values.empty() || *std::min_element(values.begin(), values.end()) <= 0) return std::nullopt;
+    return median(std::vector<double>(values.begin(), values.end()));
+}
+
+std::optional<double> peakKb(const std::vector<Measurement>& measurements, const std::string& key) {
+    const Measurement* m = find(measurements, key);
+    return m ? medianKb(m->peakKb) : std::nullopt;
+}
+
+std::optional<double> quotient(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b || *b <= 0) return std::nullopt;
+    return *a / *b;
+}
+
+std::string goalText(Goal goal, double target) {
+    switch (goal) {
+        case Goal::AtLeast: return ">= " + format("%g", target) + "x";
+        case Goal::Above: return "> " + format("%g", target) + "x";
+        case Goal::AtMost: return "<= " + format("%g", target) + "x";
+        case Goal::Below: return "< " + format("%g", target) + "x";
+        case Goal::None: return "";
+    }
+    return "";
+}
+
+bool meets(Goal goal, double value, double target) {
+    switch (goal) {
+        case Goal::AtLeast: return value >= target;
+        case Goal::Above: return value > target;
+        case Goal::AtMost: return value <= target;
+        case Goal::Below: return value < target;
+        case Goal::None: return true;
+    }
+    return true;
+}
+
+// A busy machine (a build running beside) slows every figure: say how busy it was.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string oneMinute;
+    in >> oneMinute;
+    return oneMinute.empty() ? "unknown" : oneMinute;
+}
+
+}  // namespace
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void printReport(std::ostream& out, const WorkbookInfo& workbook, const std::vector<Measurement>& measurements,
+                 int runs, int cores) {
+    out << "XLSX benchmark: " << kRows << " rows x " << kColumns << " columns, sheet XML "
+        << format("%.1f MB", static_cast<double>(workbook.sheetXmlBytes) / 1e6) << ", file "
+        << format("%.1f MB", static_cast<double>(workbook.fileBytes) / 1e6) << " (libxlsxwriter "
+        << workbook.xlsxwriterVersion << "), snapshot JSON "
+        << format("%.1f MB", static_cast<double>(workbook.jsonBytes) / 1e6) << "\n";
+    out << "nproc " << cores << ", load average " << loadAverage() << " at the end; each figure is the median of " << runs << " run" << (runs == 1 ? "" : "s")
+        << ", each run in a process of its own; MB = 10^6 bytes\n\n";
+
+    out << pad("measurement", 48) << pad("median s", 11) << pad("peak RSS", 12) << pad("call adds", 12) << "note\n";
+    for (const Measurement& m : measurements) {
+        out << pad(m.label, 48);
+        if (!m.available()) {
+            out << "not available: " << m.error << "\n";
+            continue;
+        }
+        out << pad(format("%.3f", median(m.seconds)), 11);
+        const std::optional<double> peak = medianKb(m.peakKb);
+        const std::optional<double> base = medianKb(m.baseKb);
+        out << pad(peak ? format("%.0f MB", *peak * 1024 / 1e6) : "-", 12);
+        out << pad(peak && base ? format("%.0f MB", (*peak - *base) * 1024 / 1e6) : "-", 12);
+        out << m.note << "\n";
+    }
+
+    const double sheetXmlKb = static_cast<double>(workbook.sheetXmlBytes) / 1024;
+    const auto memoryRatio = [&](const char* key) {
+        return quotient(peakKb(measurements, key), sheetXmlKb > 0 ? std::optional<double>(sheetXmlKb) : std::nullopt);
+    };
+    const std::vector<RatioRow> ratios = {
+        {"native read vs SheetJS read (times faster)",
+         quotient(medianSeconds(measurements, "read-sheetjs"), medianSeconds(measurements, "read-native")),
+         Goal::AtLeast, 15},
+        {"native write vs libxlsxwriter (times faster)",
+         quotient(medianSeconds(measurements, "write-xlsxwriter"), medianSeconds(measurements, "write-native")),
+         Goal::Above, 1},
+        {"wasm read vs native read (times slower)",
+         quotient(medianSeconds(measurements, "read-wasm"), medianSeconds(measurements, "read-native")), Goal::AtMost,
+         2},
+        {"wasm write vs native write (times slower)",
+         quotient(medianSeconds(measurements, "write-wasm"), medianSeconds(measurements, "write-native")),
+         Goal::AtMost, 2},
+        {"native read peak RSS / sheet XML", memoryRatio("read-native"), Goal::Below, 4},
+        {"native write peak RSS / sheet XML", memoryRatio("write-native"), Goal::Below, 4},
+        {"native write vs SheetJS write (times faster)",
+         quotient(medianSeconds(measurements, "write-sheetjs"), medianSeconds(measurements, "write-native")),
+         Goal::None, 0},
+        {"native read / inflate floor (times slower)",
+         quotient(medianSeconds(measurements, "read-native"), medianSeconds(measurements, "inflate-floor")),
+         Goal::None, 0},
+        {"native write / deflate floor (times slower)",
+         quotient(medianSeconds(measurements, "write-native"), medianSeconds(measurements, "deflate-floor")),
+         Goal::None, 0},
+    };
+
+    out << "\n" << pad("ratio", 48) << pad("value", 10) << pad("target", 10) << "result\n";
+    for (const RatioRow& row : ratios) {
+        out << pad(row.label, 48);
+        if (!row.value) {
+            out << pad("n/a", 10) << pad(goalText(row.goal, row.target), 10)
+                << (row.goal == Goal::None ? "" : "not measured") << "\n";
+            continue;
+        }
+        out << pad(format("%.2fx", *row.value), 10) << pad(goalText(row.goal, row.target), 10);
+        if (row.goal != Goal::None) out << (meets(row.goal, *row.value, row.target) ? "PASS" : "MISS");
+        out << "\n";
+    }
+}
+
+}  // namespace tovals::bench

@@ -1,0 +1,164 @@
+// tovals-convert IN OUT: converts between workbook files by their extensions.
+//   .xlsx -> .tovals   import, written as two-space indented JSON (as the page saves it)
+//   .tovals -> .xlsx   build the archive from the snapshot
+//   .xlsx -> .xlsx     import then build (the round trip)
+//   .tovals -> .tovals re-indent
+// Errors go to stderr with exit code 1; OUT is replaced only once the new file is complete.
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovals/error.h"
+#include "tovals/xlsx/xlsx.h"
+
+namespace {
+
+using tovals::EngineError;
+
+std::string lowerExtension(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string ext(base.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext;
+}
+
+std::string baseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EngineError("tovals-convert: cannot open " + path);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EngineError("tovals-convert: cannot read " + path);
+  return bytes;
+}
+
+void writeFileReplacing(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw EngineError("tovals-convert: cannot create " + temp);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      throw EngineError("tovals-convert: cannot write " + temp);
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw EngineError("tovals-convert: cannot replace " + path);
+  }
+}
+
+void checkJson(std::string_view text, const std::string& path) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+  if (doc.HasParseError()) {
+    throw EngineError("tovals-convert: " + path + " is not valid JSON: " +
+                      rapidjson::GetParseError_En(doc.GetParseError()) + " (at byte " +
+                      std::to_string(doc.GetErrorOffset()) + ")");
+  }
+}
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void newline(std::string& out, int depth) {
+  out.push_back('\n');
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+// Valid JSON text laid out as JSON.stringify(value, null, 2) lays it out: "key": value, two spaces a
+// level, empty objects and arrays as {} and [], no trailing newline. Strings and numbers are kept as
+// written.
+std::string indentJson(std::string_view json) {
+  std::string out;
+  out.reserve(json.size() + json.size() / 2);
+  int depth = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (isJsonSpace(c)) continue;
+    if (c == '"') {
+      const std::size_t start = i++;
+      while (i < json.size() && json[i] != '"') i += json[i] == '\\' ? 2 : 1;
+      out.append(json.substr(start, i - start + 1));
+    } else if (c == '{' || c == '[') {
+      std::size_t next = i + 1;
+      while (next < json.size() && isJsonSpace(json[next])) ++next;
+      if (next < json.size() && json[next] == (c == '{' ? '}' : ']')) {
+        out.push_back(c);
+        out.push_back(json[next]);
+        i = next;
+      } else {
+        out.push_back(c);
+        newline(out, ++depth);
+      }
+    } else if (c == '}' || c == ']') {
+      newline(out, --depth);
+      out.push_back(c);
+    } else if (c == ',') {
+      out.push_back(',');
+      newline(out, depth);
+    } else if (c == ':') {
+      out += ": ";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> asBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+int convert(const std::string& inPath, const std::string& outPath) {
+  const std::string inExt = lowerExtension(inPath);
+  const std::string outExt = lowerExtension(outPath);
+  if (inExt != "xlsx" && inExt != "tovals") throw EngineError("tovals-convert: unsupported input " + inPath);
+  if (outExt != "xlsx" && outExt != "tovals") throw EngineError("tovals-convert: unsupported output " + outPath);
+
+  const std::string input = readFile(inPath);
+  std::string snapshot;
+  if (inExt == "xlsx") {
+    const std::vector<std::uint8_t> bytes = asBytes(input);
+    snapshot = tovals::importXlsx(bytes, baseName(inPath));
+  } else {
+    checkJson(input, inPath);
+    snapshot = input;
+  }
+  if (outExt == "tovals") {
+    writeFileReplacing(outPath, indentJson(snapshot));
+  } else {
+    const std::vector<std::uint8_t> bytes = tovals::buildXlsx(snapshot);
+    writeFileReplacing(outPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: tovals-convert IN OUT   (.xlsx and .tovals, either way)\n";
+    return 2;
+  }
+  try {
+    return convert(argv[1], argv[2]);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}
