@@ -40,7 +40,13 @@ TEST(XlsxReadCells, ValuesByType) {
       {R"(<c r="A1" t="B"><v>TRUE</v></c>)", R"({"v":true})"},
       {R"(<c r="A1" t="str"><v>12</v></c>)", R"({"v":"12"})"},
       {R"(<c r="A1" t="e"><v>#DIV/0!</v></c>)", R"({"v":"#DIV/0!"})"},
-      {R"(<c r="A1" t="d"><v>2024-03-01T00:00:00</v></c>)", R"({"v":"2024-03-01T00:00:00"})"},
+      // ISO dates become serial day numbers (1900 system), so they stay dates in every program.
+      {R"(<c r="A1" t="d"><v>2024-03-01T00:00:00</v></c>)", R"({"v":45352})"},
+      {R"(<c r="A1" t="d"><v>2021-01-01T10:10:10Z</v></c>)", R"({"v":44197.423726851855})"},
+      {R"(<c r="A1" t="d"><v>1900-01-01</v></c>)", R"({"v":1})"},
+      {R"(<c r="A1" t="d"><v>1900-03-01</v></c>)", R"({"v":61})"},
+      {R"(<c r="A1" t="d"><v>T06:00:00</v></c>)", R"({"v":0.25})"},
+      {R"(<c r="A1" t="d"><v>not a date</v></c>)", R"({"v":"not a date"})"},
       {R"(<c r="A1" t="n"><v>12abc</v></c>)", R"({"v":"12abc"})"},
       {R"(<c r="A1" t="inlineStr"><is><t>in &amp; line</t></is></c>)", R"({"v":"in & line"})"},
       {R"(<c r="A1" t="inlineStr"><is><r><t>a</t></r><r><rPr><b/></rPr><t>b</t></r><rPh><t>x</t></rPh></is></c>)",
@@ -48,7 +54,9 @@ TEST(XlsxReadCells, ValuesByType) {
       {R"(<c r="A1" t="inlineStr"><is><t><![CDATA[<b>]]></t></is></c>)", R"({"v":"<b>"})"},
       {R"(<c r="A1"><t>bare</t></c>)", R"({"v":"bare"})"},
       {R"(<c r="A1"><v>&amp;lt;</v></c>)", R"({"v":"&lt;"})"},
-      {R"(<c r="A1" t="str"><v>&#65;_x000D_</v></c>)", R"({"v":"&#65;_x000D_"})"},
+      // Character references and the format's _xHHHH_ escapes are decoded in string values.
+      {R"(<c r="A1" t="str"><v>&#65;_x000D_</v></c>)", R"({"v":"A\r"})"},
+      {R"(<c r="A1" t="inlineStr"><is><t>a&#10;b_x005F_x0041_</t></is></c>)", R"({"v":"a\nb_x0041_"})"},
       {R"(<c r="A1"/>)", "absent"},
       {R"(<c r="A1" s="0"><v></v></c>)", R"({"v":""})"},
   };

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = "/work/shared/corpus";
+const fs::path kCorpus = TOVALS_SHARED_DIR "/corpus";
 
 std::vector<fs::path> workbooksIn(const fs::path& folder) {
   std::vector<fs::path> files;

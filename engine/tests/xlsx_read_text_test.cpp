@@ -20,7 +20,7 @@ TEST(XlsxReadText, DecodesTheFiveEntitiesOnceAndLeavesTheRest) {
       {"&quot;x&quot; &apos;y&apos;", "\"x\" 'y'"},
       {"&amp;lt;", "&lt;"},          // decoded once, not twice
       {"&amp;amp;", "&amp;"},
-      {"&#65;&#x42;", "&#65;&#x42;"},  // numeric references stay as written
+      {"&#65;&#x42;", "AB"},  // character references are decoded too
       {"_x000D_", "_x000D_"},        // the format's own escapes stay too
       {"a & b &unknown; &", "a & b &unknown; &"},
       {"", ""},
@@ -106,6 +106,41 @@ TEST(XlsxReadText, JsonWriterWritesCompactJson) {
   json.raw("[1]");
   json.endObject();
   EXPECT_EQ(out, R"({"a":[-12,0.1,1e+21,null,true,null,"q\"\n"],"7":{},"raw":[1]})");
+}
+
+}  // namespace
+}  // namespace tovals
+
+namespace tovals {
+namespace {
+
+TEST(XlsxReadTextMends, CharacterReferencesAndFormatEscapesAreDecoded) {
+  const struct {
+    const char* xml;
+    const char* text;
+  } cases[] = {
+      {"Hello,&#10;Calc!", "Hello,\nCalc!"},
+      {"caf&#xE9; &#x1F600;", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"&amp;#10;", "&#10;"},          // an escaped ampersand is not a reference
+      {"&#0; &#xD800; &#12", "&#0; &#xD800; &#12"},  // not characters XML may hold, or unterminated: kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeXmlEntities(c.xml), c.text) << c.xml;
+
+  const struct {
+    const char* raw;
+    const char* text;
+  } escapes[] = {
+      {"line_x000D__x000A_two", "line\r\ntwo"},
+      {"_x005F_x0041_", "_x0041_"},
+      {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},
+      {"_xZZZZ_ and _x12_", "_xZZZZ_ and _x12_"},
+      {"_xDE00_", "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : escapes) {
+    std::string text = c.raw;
+    unescapeOoxmlText(text);
+    EXPECT_EQ(text, c.text) << c.raw;
+  }
 }
 
 }  // namespace

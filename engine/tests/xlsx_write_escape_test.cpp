@@ -25,7 +25,8 @@ TEST(XlsxWriteEscape, TheThreeEscapers) {
          "say \"hi\" 'x'"},
         // Line breaks and tabs: kept in text, character references in an attribute, removed (runs
         // of them) by the one-line attribute escaper.
-        {"a\r\n\tb\nc", "a\r\n\tb\nc", "a&#13;&#10;&#9;b&#10;c", "abc", "a\r\n\tb\nc"},
+        // A carriage return in text survives only as a reference (XML end-of-line handling).
+        {"a\r\n\tb\nc", "a&#13;\n\tb\nc", "a&#13;&#10;&#9;b&#10;c", "abc", "a&#13;\n\tb\nc"},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         // Characters XML cannot carry: the format's escape in text, dropped from attributes.
@@ -78,3 +79,14 @@ TEST(XlsxWriteEscape, RawInvalidUtf8InTheJsonTextIsReplaced) {
 
 }  // namespace
 }  // namespace tovals
+
+namespace tovals::xlsxwrite {
+namespace {
+
+TEST(XlsxWriteEscapeMends, LiteralFormatEscapesKeepTheirUnderscore) {
+  EXPECT_EQ(xmlEscape("_x0041_ and _x12_"), "_x005F_x0041_ and _x12_");
+  EXPECT_EQ(xmlEscape("_x0041_", XmlPlace::Attribute), "_x0041_");  // attributes carry no such escape
+}
+
+}  // namespace
+}  // namespace tovals::xlsxwrite

@@ -16,7 +16,7 @@ namespace {
 
 using namespace tovals::testing;
 
-constexpr const char* kChecker = "/work/shared/tools/ooxml_check.py";
+constexpr const char* kChecker = TOVALS_SHARED_DIR "/tools/ooxml_check.py";
 
 bool checkerAvailable() {
     return std::ifstream(kChecker).good() && std::system("command -v python3 >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") == 0;

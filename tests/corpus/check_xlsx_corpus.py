@@ -21,6 +21,18 @@ SHARED = os.path.join(os.path.dirname(ROOT), "shared")
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"
 
 
+def load_known(path):
+    """(stem, sheet) -> reason; sheet "*" stands for every sheet of the file."""
+    known = {}
+    if os.path.exists(path):
+        for line in open(path, encoding="utf-8"):
+            if line.startswith("#") or not line.strip():
+                continue
+            stem, sheet, reason = line.rstrip("\n").split("\t", 2)
+            known[(stem, sheet)] = reason
+    return known
+
+
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
@@ -52,6 +64,15 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="tovals-corpus-")
     os.makedirs(work, exist_ok=True)
     failures = []
+    known_seen = []
+    known = load_known(os.path.join(HERE, "known-differences.tsv"))
+
+    def value_problem(stem, sheet, text):
+        reason = known.get((stem, sheet)) or known.get((stem, "*"))
+        if reason:
+            known_seen.append(f"{stem} [{sheet}]: {reason}")
+        else:
+            failures.append(text)
 
     originals = sorted(glob.glob(os.path.join(args.corpus, "xlsx", "*.xlsx")))
     if args.only:
@@ -93,16 +114,18 @@ def main():
             if not want:
                 continue  # LibreOffice cannot read the original itself: nothing to compare against
             if set(want) != set(got):
-                failures.append(f"{stem}: sheets differ: LibreOffice sees {sorted(want)} in the original, {sorted(got)} in ours")
+                value_problem(stem, "*", f"{stem}: sheets differ: LibreOffice sees {sorted(want)} in the original, {sorted(got)} in ours")
                 continue
             for sheet, want_csv in sorted(want.items()):
                 r = run([sys.executable, compare, got[sheet], want_csv])
                 if r.returncode != 0:
-                    failures.append(f"{stem} [{sheet}]: cell values differ:\n{r.stdout.strip()}")
+                    value_problem(stem, sheet, f"{stem} [{sheet}]: cell values differ:\n{r.stdout.strip()}")
     else:
         print("libreoffice not found: cell values not compared")
 
-    print(f"{len(originals)} workbooks round-tripped, {len(failures)} problems")
+    print(f"{len(originals)} workbooks round-tripped, {len(failures)} problems, {len(known_seen)} known differences")
+    for k in known_seen:
+        print(" ~ known:", k)
     for f in failures:
         print(" -", f)
     if not args.keep:

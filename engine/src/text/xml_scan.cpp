@@ -50,6 +50,65 @@ std::string_view localOf(std::string_view qname) {
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
+void appendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool parseHex4(std::string_view digits, unsigned& value) {
+  value = 0;
+  for (char c : digits) {
+    const int d = hexDigit(c);
+    if (d < 0) return false;
+    value = value * 16 + static_cast<unsigned>(d);
+  }
+  return true;
+}
+
+// A character an XML document may hold.
+bool isXmlChar(unsigned cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+         (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// "&#10;" or "&#x1F600;" at the start of `rest`: appends the character and answers the length read;
+// 0 (nothing appended) for anything else, which then stays as written.
+std::size_t appendCharacterReference(std::string& out, std::string_view rest) {
+  if (rest.size() < 4 || rest[1] != '#') return 0;
+  const bool hex = rest[2] == 'x';
+  std::size_t i = hex ? 3 : 2;
+  unsigned long long cp = 0;
+  const std::size_t first = i;
+  for (; i < rest.size() && i - first < 8; ++i) {
+    const int d = hex ? hexDigit(rest[i]) : (rest[i] >= '0' && rest[i] <= '9' ? rest[i] - '0' : -1);
+    if (d < 0) break;
+    cp = cp * (hex ? 16 : 10) + static_cast<unsigned>(d);
+  }
+  if (i == first || i >= rest.size() || rest[i] != ';' || !isXmlChar(static_cast<unsigned>(cp))) return 0;
+  appendUtf8(out, static_cast<unsigned>(cp));
+  return i + 1;
+}
+
 }  // namespace
 
 void appendDecodedXml(std::string& out, std::string_view text) {
@@ -74,12 +133,52 @@ void appendDecodedXml(std::string& out, std::string_view text) {
     } else if (rest.starts_with("&apos;")) {
       out.push_back('\'');
       start = amp + 6;
+    } else if (std::size_t used = appendCharacterReference(out, rest)) {
+      start = amp + used;
     } else {
       out.push_back('&');
       start = amp + 1;
     }
   }
   out.append(text, start, text.size() - start);
+}
+
+void unescapeOoxmlText(std::string& text) {
+  if (text.find("_x") == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  unsigned pendingHigh = 0;  // a high surrogate waiting for its low half
+  const auto flushHigh = [&] {
+    if (pendingHigh) appendUtf8(out, 0xFFFD);
+    pendingHigh = 0;
+  };
+  while (i < text.size()) {
+    unsigned unit = 0;
+    if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_' &&
+        parseHex4(std::string_view(text).substr(i + 2, 4), unit)) {
+      i += 7;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        flushHigh();
+        pendingHigh = unit;
+      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (pendingHigh) {
+          appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+          pendingHigh = 0;
+        } else {
+          appendUtf8(out, 0xFFFD);
+        }
+      } else {
+        flushHigh();
+        appendUtf8(out, unit);
+      }
+      continue;
+    }
+    flushHigh();
+    out.push_back(text[i++]);
+  }
+  flushHigh();
+  text.swap(out);
 }
 
 std::string decodeXmlEntities(std::string_view text) {

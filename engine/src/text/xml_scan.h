@@ -13,6 +13,12 @@ namespace tovals {
 // twice. Numeric references and the _xHHHH_ escapes stay as written.
 std::string decodeXmlEntities(std::string_view text);
 void appendDecodedXml(std::string& out, std::string_view text);
+// Also decodes character references ("&#10;", "&#xE9;"): they are how many writers put line breaks
+// and other characters into text, and leaving them as written would show the reference instead.
+
+// The format's escape for characters XML cannot hold in string values: "_x000D_" is U+000D (UTF-16
+// code units, surrogate pairs joined). Applied to the text of shared and inline strings.
+void unescapeOoxmlText(std::string& text);
 
 struct XmlAttr {
   std::string_view name;   // as written, prefix included ("r:id", "xml:space")

@@ -14,6 +14,7 @@ std::string firstText(std::string_view inner) {
     found = true;
     appendXmlTextContent(text, child.inner);
   });
+  unescapeOoxmlText(text);
   return text;
 }
 
@@ -24,6 +25,7 @@ RichRun readRun(std::string_view runInner, const ThemeColors& theme) {
     if (child.open.local == "t" && !textFound) {
       textFound = true;
       appendXmlTextContent(run.text, child.inner);
+      unescapeOoxmlText(run.text);
     } else if (child.open.local == "rPr" && !run.hasRPr) {
       run.hasRPr = true;
       if (child.empty()) {
@@ -75,6 +77,7 @@ SharedString extractSharedString(std::string_view siInner, const ThemeColors& th
     } else if (child.open.local == "t" && !plainFound) {
       plainFound = true;
       appendXmlTextContent(entry.plain, child.inner);
+      unescapeOoxmlText(entry.plain);
     }
   });
   if (entry.rich) {

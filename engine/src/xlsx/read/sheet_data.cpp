@@ -70,6 +70,74 @@ bool isCanonicalNumber(std::string_view text) {
   return significant <= 15;
 }
 
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+bool readDigits(std::string_view text, std::size_t& i, std::size_t count, unsigned& value) {
+  value = 0;
+  for (std::size_t k = 0; k < count; ++k, ++i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return true;
+}
+
+// A t="d" cell holds an ISO 8601 date and time ("2021-01-01T10:10:10", "2021-01-01", "10:10:10");
+// spreadsheets keep dates as serial day numbers, so convert it to one in the workbook's date system.
+// The zone suffix is ignored: serial dates carry none.
+std::optional<double> isoToSerial(std::string_view text, bool date1904) {
+  std::size_t i = 0;
+  double serial = 0;
+  bool hasDate = false;
+  if (text.size() >= 10 && text[4] == '-') {
+    unsigned y, m, d;
+    if (!readDigits(text, i, 4, y) || text[i++] != '-' || !readDigits(text, i, 2, m) || text[i++] != '-' ||
+        !readDigits(text, i, 2, d) || m < 1 || m > 12 || d < 1 || d > 31) {
+      return std::nullopt;
+    }
+    const long long days = daysFromCivil(y, m, d);
+    if (date1904) {
+      serial = static_cast<double>(days - daysFromCivil(1904, 1, 1));
+      if (serial < 0) return std::nullopt;
+    } else {
+      serial = static_cast<double>(days - daysFromCivil(1899, 12, 30));
+      if (serial < 1) return std::nullopt;
+      if (serial < 61) serial -= 1;  // the 1900 system counts a 29 February 1900 that never was
+    }
+    hasDate = true;
+    if (i < text.size() && (text[i] == 'T' || text[i] == ' ')) ++i;
+  } else if (!text.empty() && text[0] == 'T') {
+    ++i;
+  }
+  if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    unsigned h, mi, sec = 0;
+    if (!readDigits(text, i, 2, h) || i >= text.size() || text[i++] != ':' || !readDigits(text, i, 2, mi)) {
+      return std::nullopt;
+    }
+    double fraction = 0;
+    if (i < text.size() && text[i] == ':') {
+      ++i;
+      if (!readDigits(text, i, 2, sec)) return std::nullopt;
+      if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) fraction += (text[i] - '0') * scale;
+      }
+    }
+    if (h > 24 || mi > 59 || sec > 59) return std::nullopt;
+    serial += (h * 3600.0 + mi * 60.0 + sec + fraction) / 86400.0;
+  } else if (!hasDate) {
+    return std::nullopt;
+  }
+  if (i < text.size() && text[i] != 'Z' && text[i] != '+' && text[i] != '-') return std::nullopt;
+  return serial;
+}
+
 void readValue(std::string_view raw, std::string_view type, const CellReadContext& context, CellValue& value,
                std::string& scratch) {
   const std::string_view text = trimXmlSpace(contentText(raw, scratch));
@@ -87,6 +155,11 @@ void readValue(std::string_view raw, std::string_view type, const CellReadContex
   } else if (equalsLower(type, "str")) {
     value.kind = ValueKind::Text;
     value.text.assign(text);
+    unescapeOoxmlText(value.text);
+  } else if (equalsLower(type, "d") && isoToSerial(text, context.date1904)) {
+    value.kind = ValueKind::Number;
+    value.numberText = {};
+    value.number = *isoToSerial(text, context.date1904);
   } else if (isCanonicalNumber(text)) {
     value.kind = ValueKind::Number;
     value.numberText = text;
@@ -114,6 +187,7 @@ void readInlineString(std::string_view inner, CellValue& value) {
       if (findElement(child.inner, "t", t)) appendXmlTextContent(value.text, t.inner);
     }
   });
+  unescapeOoxmlText(value.text);
 }
 
 bool hasRunText(const std::vector<RichRun>& runs) {
@@ -249,6 +323,7 @@ class SheetDataReader {
           value_.shared = nullptr;
           value_.text.clear();
           appendXmlTextContent(value_.text, element.inner);
+          unescapeOoxmlText(value_.text);
         }
       }
     }

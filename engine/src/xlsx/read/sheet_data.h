@@ -23,6 +23,7 @@ struct CellReadContext {
   const ParsedStyles& styles;
   const std::vector<bool>& styleKept;  // by xf index: a non-empty style a cell may refer to
   RichTextIds& richTextIds;
+  bool date1904 = false;  // the workbook's date system, for t="d" cells
 };
 
 struct SheetDataResult {

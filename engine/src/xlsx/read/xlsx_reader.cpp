@@ -130,7 +130,7 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   json.endArray();
 
   RichTextIds richTextIds;
-  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds};
+  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904};
   json.key("sheets");
   json.beginObject();
   for (const SheetToRead& sheet : sheets) {

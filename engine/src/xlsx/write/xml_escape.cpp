@@ -33,6 +33,14 @@ std::size_t validSequenceLength(std::string_view text, std::size_t i) {
     return 0;
 }
 
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "_xHHHH_" at text[i]: the format's escape, which readers decode in string values.
+bool looksLikeHexEscape(std::string_view text, std::size_t i) {
+    return i + 7 <= text.size() && text[i + 1] == 'x' && isHex(text[i + 2]) && isHex(text[i + 3]) &&
+           isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == '_';
+}
+
 void appendHexEscape(std::string& out, unsigned code) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out += "_x";
@@ -68,6 +76,13 @@ void appendEscaped(std::string& out, std::string_view text, Escaper escaper, Xml
             plainStart = ++i;
             continue;
         }
+        if (c == '_' && !inAttribute && looksLikeHexEscape(text, i)) {
+            // A literal "_x0041_" would read back as "A": escape its underscore.
+            flush();
+            out += "_x005F_";
+            plainStart = ++i;
+            continue;
+        }
         if (c >= 0x20 && c < 0x80) {
             ++i;
             continue;
@@ -79,7 +94,9 @@ void appendEscaped(std::string& out, std::string_view text, Escaper escaper, Xml
                 plainStart = ++i;  // removed
                 continue;
             }
-            if (lineBreakOrTab && !inAttribute) {
+            // A carriage return written as itself reaches readers as a line feed (XML end-of-line
+            // handling): only a reference keeps it.
+            if (lineBreakOrTab && !inAttribute && c != '\r') {
                 ++i;
                 continue;
             }
