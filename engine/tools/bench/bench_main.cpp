@@ -1,6 +1,7 @@
 // tovals-bench: measures the XLSX reader and writer on a generated 100,000 x 20 workbook against SheetJS,
 // libxlsxwriter and zlib's floors, natively and as wasm under node, and prints a table with ratios.
-//   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--node NODE] [--node-script FILE] [--wasm FILE]
+//   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...]
+//                [--node NODE] [--node-script FILE] [--wasm FILE]
 //   tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]    (one measurement; used by the above)
 // A run still going after --limit seconds (default 600) is stopped and its figure reported as not available.
 // Exits 0 whenever the measurements ran, whatever their figures; 1 when the workbook cannot be made.
@@ -60,8 +61,8 @@ constexpr TaskSpec kTasks[] = {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "tovals-bench: " << problem << "\n"
-              << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--node NODE] [--node-script FILE]"
-                 " [--wasm FILE]\n"
+              << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...]\n"
+                 "                    [--node NODE] [--node-script FILE] [--wasm FILE]\n"
                  "       tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]\n";
     std::exit(2);
 }
@@ -201,6 +202,7 @@ int runAll(Options options) {
         fs::create_directories(dir);
     }
 
+    const std::string loadAtStart = tovals::bench::loadAverage();
     std::fprintf(stderr, "tovals-bench: generating the workbook in %s\n", dir.c_str());
     const tovals::bench::ChildOutcome generated =
         tovals::bench::runChild({"/proc/self/exe", "--only", "generate", "--dir", dir},
@@ -223,15 +225,15 @@ int runAll(Options options) {
 
     std::vector<Measurement> measurements;
     for (const TaskSpec& spec : kTasks) {
-        if (!options.tasks.empty() && std::find(options.tasks.begin(), options.tasks.end(), spec.key) == options.tasks.end()) {
-            continue;
-        }
+        const bool chosen = options.tasks.empty() ||
+                            std::find(options.tasks.begin(), options.tasks.end(), spec.key) != options.tasks.end();
+        if (!chosen) continue;
         std::fprintf(stderr, "tovals-bench: %s\n", spec.key);
         measurements.push_back(measure(options, spec, file, json, dir));
     }
 
     std::cout << "\n";
-    tovals::bench::printReport(std::cout, workbook, measurements, options.runs, cores());
+    tovals::bench::printReport(std::cout, workbook, measurements, {options.runs, cores(), loadAtStart});
     if (ownDir) fs::remove_all(dir);
     return 0;
 }

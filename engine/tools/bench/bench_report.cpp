@@ -80,15 +80,14 @@ bool meets(Goal goal, double value, double target) {
     return true;
 }
 
-// A busy machine (a build running beside) slows every figure: say how busy it was.
+}  // namespace
+
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string oneMinute;
     in >> oneMinute;
     return oneMinute.empty() ? "unknown" : oneMinute;
 }
-
-}  // namespace
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -98,13 +97,14 @@ double median(std::vector<double> values) {
 }
 
 void printReport(std::ostream& out, const WorkbookInfo& workbook, const std::vector<Measurement>& measurements,
-                 int runs, int cores) {
+                 const RunInfo& run) {
     out << "XLSX benchmark: " << kRows << " rows x " << kColumns << " columns, sheet XML "
         << format("%.1f MB", static_cast<double>(workbook.sheetXmlBytes) / 1e6) << ", file "
         << format("%.1f MB", static_cast<double>(workbook.fileBytes) / 1e6) << " (libxlsxwriter "
         << workbook.xlsxwriterVersion << "), snapshot JSON "
         << format("%.1f MB", static_cast<double>(workbook.jsonBytes) / 1e6) << "\n";
-    out << "nproc " << cores << ", load average " << loadAverage() << " at the end; each figure is the median of " << runs << " run" << (runs == 1 ? "" : "s")
+    out << "nproc " << run.cores << ", load average " << run.loadAtStart << " at the start and " << loadAverage()
+        << " at the end; each figure is the median of " << run.runs << " run" << (run.runs == 1 ? "" : "s")
         << ", each run in a process of its own; MB = 10^6 bytes\n\n";
 
     out << pad("measurement", 48) << pad("median s", 11) << pad("peak RSS", 12) << pad("call adds", 12) << "note\n";

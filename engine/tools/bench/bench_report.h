@@ -26,9 +26,19 @@ struct Measurement {
     bool available() const { return error.empty() && !seconds.empty(); }
 };
 
+// How the figures were taken: a busy machine (a build running beside) slows every one of them.
+struct RunInfo {
+    int runs = 0;
+    int cores = 0;
+    std::string loadAtStart;  // one-minute load average
+};
+
 double median(std::vector<double> values);
 
+// The one-minute load average, or "unknown".
+std::string loadAverage();
+
 void printReport(std::ostream& out, const WorkbookInfo& workbook, const std::vector<Measurement>& measurements,
-                 int runs, int cores);
+                 const RunInfo& run);
 
 }  // namespace tovals::bench

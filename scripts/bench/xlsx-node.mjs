@@ -1,0 +1,124 @@
+// The node half of the XLSX benchmark: one measurement per process, started by build/bin/tovals-bench.
+//   node scripts/bench/xlsx-node.mjs --task read-wasm|write-wasm|read-sheetjs|write-sheetjs
+//        --file bench.xlsx --json bench.json [--out written.xlsx] [--wasm build/engine-wasm/tovals-engine.js]
+// Prints one JSON line: {"ok":true,"seconds","peakKb","baseKb","note"} or {"ok":false,"error"}.
+// Loading the engine or SheetJS and reading the input files are outside the timed part.
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { workbookFromSnapshot } from './snapshot-to-sheetjs.mjs';
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const require = createRequire(import.meta.url);
+
+function parseArgs(argv) {
+  const args = { wasm: path.join(repoRoot, 'build/engine-wasm/tovals-engine.js') };
+  for (let i = 0; i < argv.length; i += 2) {
+    const key = argv[i]?.replace(/^--/, '');
+    if (!key || argv[i + 1] === undefined) throw new Error(`expected --option value, got ${argv[i]}`);
+    args[key] = argv[i + 1];
+  }
+  return args;
+}
+
+// maxRSS is the process's high-water mark in kB; the base is the resident size just before the call.
+function measure(run) {
+  const baseKb = Math.round(process.memoryUsage().rss / 1024);
+  const start = process.hrtime.bigint();
+  const result = run();
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  return { result, seconds, peakKb: process.resourceUsage().maxRSS, baseKb };
+}
+
+async function loadEngine(modulePath) {
+  if (!fs.existsSync(modulePath)) throw new Error(`no wasm module at ${modulePath}`);
+  const factory = require(modulePath);
+  const wasmBinary = fs.readFileSync(modulePath.replace(/\.js$/, '.wasm'));
+  return factory({ wasmBinary });
+}
+
+// The engine answers {ok, value | error}, as an object or as JSON text.
+function unwrap(answer, fn) {
+  const envelope = typeof answer === 'string' ? JSON.parse(answer) : answer;
+  if (!envelope || typeof envelope !== 'object' || !('ok' in envelope)) throw new Error(`${fn}: no result envelope`);
+  if (!envelope.ok) throw new Error(`${fn}: ${envelope.error ?? 'failed'}`);
+  return envelope.value;
+}
+
+function engineFunction(engine, fn) {
+  if (typeof engine[fn] !== 'function') throw new Error(`the wasm module has no function ${fn}`);
+  return engine[fn].bind(engine);
+}
+
+function megabytes(bytes) {
+  return `${(bytes / 1e6).toFixed(1)} MB`;
+}
+
+function countCells(snapshot) {
+  let cells = 0;
+  for (const sheet of Object.values(snapshot?.sheets ?? {})) {
+    for (const row of Object.values(sheet?.cellData ?? {})) cells += Object.keys(row ?? {}).length;
+  }
+  return cells;
+}
+
+function sheetJsCells(workbook) {
+  let cells = 0;
+  for (const name of workbook.SheetNames) {
+    for (const key of Object.keys(workbook.Sheets[name])) if (key[0] !== '!') cells += 1;
+  }
+  return cells;
+}
+
+const tasks = {
+  async 'read-wasm'(args) {
+    const engine = await loadEngine(args.wasm);
+    const importXlsx = engineFunction(engine, 'importXlsx');
+    const bytes = new Uint8Array(fs.readFileSync(args.file));
+    const figures = measure(() => unwrap(importXlsx(bytes, 'bench.xlsx'), 'importXlsx'));
+    figures.note = `${countCells(JSON.parse(figures.result))} cells`;
+    return figures;
+  },
+
+  async 'write-wasm'(args) {
+    const engine = await loadEngine(args.wasm);
+    const buildXlsx = engineFunction(engine, 'buildXlsx');
+    const json = fs.readFileSync(args.json, 'utf8');
+    const figures = measure(() => unwrap(buildXlsx(json), 'buildXlsx'));
+    if (!(figures.result instanceof Uint8Array)) throw new Error('buildXlsx: the value is not a Uint8Array');
+    if (args.out) fs.writeFileSync(args.out, figures.result);
+    figures.note = `${megabytes(figures.result.length)} file`;
+    return figures;
+  },
+
+  async 'read-sheetjs'(args) {
+    const XLSX = require('xlsx');
+    const buffer = fs.readFileSync(args.file);
+    const figures = measure(() => XLSX.read(buffer, { type: 'buffer' }));
+    figures.note = `${sheetJsCells(figures.result)} cells, SheetJS ${XLSX.version}`;
+    return figures;
+  },
+
+  async 'write-sheetjs'(args) {
+    const XLSX = require('xlsx');
+    const workbook = workbookFromSnapshot(XLSX, JSON.parse(fs.readFileSync(args.json, 'utf8')));
+    const figures = measure(() => XLSX.write(workbook, { type: 'buffer', bookType: 'xlsx', compression: true }));
+    if (args.out) fs.writeFileSync(args.out, figures.result);
+    figures.note = `${megabytes(figures.result.length)} file, SheetJS ${XLSX.version}`;
+    return figures;
+  },
+};
+
+let line;
+try {
+  const args = parseArgs(process.argv.slice(2));
+  const task = tasks[args.task];
+  if (!task) throw new Error(`unknown task ${args.task}`);
+  const { seconds, peakKb, baseKb, note } = await task(args);
+  line = { ok: true, seconds, peakKb, baseKb, note };
+} catch (error) {
+  // A missing or failing engine function is a figure that is not available, not a failed run.
+  line = { ok: false, error: error instanceof Error ? error.message : String(error) };
+}
+process.stdout.write(`${JSON.stringify(line)}\n`);
