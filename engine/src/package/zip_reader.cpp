@@ -11,6 +11,7 @@
 #include "tovals/error.h"
 #include "tovals/package/crc32.h"
 #include "tovals/text/utf8.h"
+#include "huge_pages.h"
 #include "zip_format.h"
 
 namespace tovals {
@@ -225,6 +226,9 @@ Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
     }
     Buffer buffer;
     try {
+        // Reserved first so the pages can be advised before resize's zero-fill touches them.
+        buffer.reserve(static_cast<std::size_t>(entry.size));
+        adviseHugePages(buffer.data(), buffer.capacity());
         buffer.resize(static_cast<std::size_t>(entry.size));
     } catch (const std::bad_alloc&) {
         throw EngineError(entryPrefix(entry.name) + "not enough memory for " + std::to_string(entry.size) + " bytes");

@@ -1,13 +1,11 @@
 #include "tovals/package/zip_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "tovals/error.h"
-#include "tovals/package/crc32.h"
+#include "tovals/package/deflate_sink.h"
 #include "zip_format.h"
 
 namespace tovals {
@@ -17,49 +15,8 @@ using namespace zipformat;
 
 // 0xFFFFFFFF is the marker for a ZIP64 field, so the largest plain value is one less.
 constexpr std::uint64_t kMax32 = 0xFFFFFFFEull;
-// zlib counts in 32-bit units; larger buffers go through in slices.
-constexpr std::size_t kSlice = std::size_t{1} << 30;
 
 std::string entryPrefix(const std::string& name) { return "zip: entry " + name + ": "; }
-
-std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> data, const std::string& name) {
-    z_stream zs{};
-    if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw EngineError(entryPrefix(name) + "cannot start compression");
-    }
-    struct Finish {
-        z_stream* s;
-        ~Finish() { deflateEnd(s); }
-    } finish{&zs};
-
-    // XML shrinks several times over: start well below the worst case and grow, so an 80 MB part
-    // does not reserve 80 MB of output it will never use.
-    const std::size_t bound = deflateBound(&zs, static_cast<uLong>(data.size()));
-    std::vector<std::uint8_t> out(std::min(bound, data.size() / 4 + 65536));
-    std::size_t produced = 0;
-    const std::uint8_t* next = data.data();
-    std::size_t left = data.size();
-    for (;;) {
-        if (zs.avail_in == 0 && left > 0) {
-            const std::size_t slice = std::min(left, kSlice);
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = static_cast<uInt>(slice);
-            next += slice;
-            left -= slice;
-        }
-        if (produced == out.size()) out.resize(std::max(out.size() + out.size() / 2, out.size() + 65536));
-        const std::size_t room = std::min(out.size() - produced, kSlice);
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(room);
-        const int rc = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        produced += room - zs.avail_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw EngineError(entryPrefix(name) + "compression failed");
-    }
-    out.resize(produced);
-    if (out.capacity() - produced > produced / 4 + 4096) out.shrink_to_fit();
-    return out;
-}
 
 std::uint8_t* writeBytes(std::uint8_t* p, const void* src, std::size_t n) {
     if (n > 0) std::memcpy(p, src, n);
@@ -119,9 +76,9 @@ ZipEntry compressZipEntry(std::string name, std::span<const std::uint8_t> data) 
     entry.size = data.size();
     entry.name = std::move(name);
     checkEntryLimits(entry);
-    entry.crc32 = crc32(data);
-    entry.compressed = deflateRaw(data, entry.name);
-    return entry;
+    DeflateSink sink(std::move(entry.name));
+    sink.append(data);
+    return sink.finish();
 }
 
 ZipEntry compressZipEntry(std::string name, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "json/json_writer.h"
+#include "package/huge_pages.h"
 #include "tovals/error.h"
 #include "tovals/package/zip_reader.h"
 #include "tovals/xlsx/xlsx.h"
@@ -112,6 +113,7 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   // Snapshot text is rarely larger than the sheet XML it comes from; pages never written are never
   // touched, so a generous reserve costs no memory but saves copying the whole text on growth.
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(sheetBytes + (sheetBytes >> 3), 2 * maxPartSize())) + 65536);
+  adviseHugePages(out.data(), out.capacity());
   JsonWriter json(out);
   json.beginObject();
   json.key("id");

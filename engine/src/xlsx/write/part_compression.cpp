@@ -1,14 +1,12 @@
 #include "xlsx/write/part_compression.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <vector>
 
 #include "tovals/error.h"
 
 #ifndef __EMSCRIPTEN__
-#include <atomic>
+#include <zlib.h>
+
 #include <thread>
 #endif
 
@@ -16,7 +14,11 @@ namespace tovals::xlsxwrite {
 
 #ifdef __EMSCRIPTEN__
 
-ZipEntry compressPart(std::string name, std::string_view text) { return compressZipEntry(std::move(name), text); }
+PartCompressor::PartCompressor(std::string name) : sink_(std::move(name)) {}
+
+void PartCompressor::append(std::string_view text) { sink_.append(text); }
+
+ZipEntry PartCompressor::finish() { return sink_.finish(); }
 
 #else
 
@@ -25,76 +27,93 @@ namespace {
 constexpr std::size_t kSliceBytes = std::size_t{4} << 20;
 constexpr std::size_t kWindow = 32768;
 
-struct Slice {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::vector<std::uint8_t> deflated;
-    uLong crc = 0;
-    bool ok = false;
-};
-
 // One slice as a piece of a raw DEFLATE stream: the last one ends the stream, the others end on a
-// byte boundary (sync flush) so the pieces can simply be joined.
-void deflateSlice(std::string_view text, Slice& slice, bool last) {
+// byte boundary (sync flush) so the pieces can simply be joined. `input` is the dictionary followed
+// by the slice's own text.
+PartCompressor::Slice deflateSlice(const std::string& input, std::size_t dictionarySize, bool last) {
+    PartCompressor::Slice slice;
     z_stream zs{};
-    if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    const auto* bytes = reinterpret_cast<const Bytef*>(text.data());
-    if (slice.begin > 0) {
-        const std::size_t from = slice.begin > kWindow ? slice.begin - kWindow : 0;
-        deflateSetDictionary(&zs, bytes + from, static_cast<uInt>(slice.begin - from));
-    }
-    const std::size_t size = slice.end - slice.begin;
-    slice.deflated.resize(deflateBound(&zs, static_cast<uLong>(size)) + 16);
-    zs.next_in = const_cast<Bytef*>(bytes + slice.begin);
-    zs.avail_in = static_cast<uInt>(size);
+    if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return slice;
+    const auto* bytes = reinterpret_cast<const Bytef*>(input.data());
+    if (dictionarySize > 0) deflateSetDictionary(&zs, bytes, static_cast<uInt>(dictionarySize));
+    slice.size = input.size() - dictionarySize;
+    slice.deflated.resize(deflateBound(&zs, static_cast<uLong>(slice.size)) + 16);
+    zs.next_in = const_cast<Bytef*>(bytes + dictionarySize);
+    zs.avail_in = static_cast<uInt>(slice.size);
     zs.next_out = slice.deflated.data();
     zs.avail_out = static_cast<uInt>(slice.deflated.size());
     const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
     slice.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0 && zs.avail_out > 0);
     slice.deflated.resize(zs.total_out);
     deflateEnd(&zs);
-    slice.crc = crc32(0, bytes + slice.begin, static_cast<uInt>(size));
+    slice.crc = static_cast<std::uint32_t>(crc32(0, bytes + dictionarySize, static_cast<uInt>(slice.size)));
+    return slice;
 }
 
 }  // namespace
 
-ZipEntry compressPart(std::string name, std::string_view text) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores == 1 || text.size() < 2 * kSliceBytes) return compressZipEntry(std::move(name), text);
+PartCompressor::PartCompressor(std::string name) : name_(std::move(name)) {
+    maxRunning_ = std::max(1u, std::thread::hardware_concurrency());
+}
 
-    std::vector<Slice> slices((text.size() + kSliceBytes - 1) / kSliceBytes);
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        slices[i].begin = i * kSliceBytes;
-        slices[i].end = std::min(text.size(), (i + 1) * kSliceBytes);
+// Slicing starts only once the part reaches two slices, so a small part is compressed in one
+// pass; afterwards a slice leaves as soon as more text follows it, the last being 1 byte to 4 MiB.
+void PartCompressor::append(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t take = std::min(text.size(), kSliceBytes);
+        pending_.append(text.substr(0, take));
+        text.remove_prefix(take);
+        while (pending_.size() > (sliced_ ? kSliceBytes : 2 * kSliceBytes - 1)) startSlice(kSliceBytes, false);
     }
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < slices.size(); i = next++) deflateSlice(text, slices[i], i + 1 == slices.size());
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t helperCount = std::min<std::size_t>(cores, slices.size()) - 1;
-    for (std::size_t i = 0; i < helperCount; ++i) helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers) helper.join();
+}
 
-    ZipEntry entry;
-    entry.name = std::move(name);
-    entry.size = text.size();
-    std::size_t total = 0;
-    for (const Slice& slice : slices) {
-        if (!slice.ok) throw EngineError("zip: entry " + entry.name + ": compression failed");
-        total += slice.deflated.size();
+void PartCompressor::startSlice(std::size_t size, bool last) {
+    if (running_.size() >= maxRunning_) collectOldest();
+    std::string input;
+    input.reserve(window_.size() + size);
+    input += window_;
+    input.append(pending_, 0, size);
+    const std::size_t dictionarySize = window_.size();
+    const std::size_t keep = std::min(size, kWindow);
+    window_.assign(pending_, size - keep, keep);
+    pending_.erase(0, size);
+    sliced_ = true;
+    running_.push_back(std::async(std::launch::async, [input = std::move(input), dictionarySize, last] {
+        return deflateSlice(input, dictionarySize, last);
+    }));
+}
+
+void PartCompressor::collectOldest() {
+    const Slice slice = running_.front().get();
+    running_.pop_front();
+    if (!slice.ok) throw EngineError("zip: entry " + name_ + ": compression failed");
+    if (entry_.size + slice.size > 0xFFFFFFFEull) {
+        throw EngineError("zip: entry " + name_ + ": larger than the 4 GiB limit of the archive");
     }
-    entry.compressed.reserve(total);
-    uLong crc = 0;
-    for (const Slice& slice : slices) {
-        entry.compressed.insert(entry.compressed.end(), slice.deflated.begin(), slice.deflated.end());
-        crc = crc32_combine(crc, slice.crc, static_cast<z_off_t>(slice.end - slice.begin));
+    entry_.compressed.insert(entry_.compressed.end(), slice.deflated.begin(), slice.deflated.end());
+    entry_.crc32 = static_cast<std::uint32_t>(
+        crc32_combine(entry_.crc32, slice.crc, static_cast<z_off_t>(slice.size)));
+    entry_.size += slice.size;
+}
+
+ZipEntry PartCompressor::finish() {
+    if (!sliced_) {
+        ZipEntry whole = compressZipEntry(std::move(name_), pending_);
+        pending_ = std::string();
+        return whole;
     }
-    entry.crc32 = static_cast<std::uint32_t>(crc);
-    return entry;
+    startSlice(pending_.size(), true);
+    while (!running_.empty()) collectOldest();
+    entry_.name = std::move(name_);
+    return std::move(entry_);
 }
 
 #endif
+
+ZipEntry compressPart(std::string name, std::string_view text) {
+    PartCompressor compressor(std::move(name));
+    compressor.append(text);
+    return compressor.finish();
+}
 
 }  // namespace tovals::xlsxwrite

@@ -221,6 +221,7 @@ void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& wri
         } else {
             out += "</row>";
         }
+        if (writer.drain && out.size() >= kDrainBytes) writer.drain(out);
     }
     out += "</sheetData>";
 }

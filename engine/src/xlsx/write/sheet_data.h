@@ -1,6 +1,7 @@
 #pragma once
 // The `<sheetData>` element: rows and cells, and the extent that `<dimension>` reports.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,17 @@ SheetRows collectSheetRows(const JsonValue* cellData, const JsonValue* rowData);
 // The `ref` of `<dimension>`: "A1" when no cell or row contributes; column A when only rows do.
 std::string dimensionRef(const Extent& extent);
 
+// Once the part text passes this size between rows, it is handed to `CellWriter::drain`.
+inline constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
+
 struct CellWriter {
     StyleRegistry& styles;
     const SharedStringCache& strings;
     std::string scratch;
     std::vector<std::pair<std::int32_t, const JsonValue*>> columns;  // reused per row
+    // Takes the part text written so far and leaves it empty, so a large sheet is never held whole;
+    // without it the whole part stays in the output string.
+    std::function<void(std::string&)> drain;
 };
 
 void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& writer);

@@ -3,8 +3,10 @@
 #include <rapidjson/error/en.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "package/huge_pages.h"
 #include "tovals/error.h"
 
 namespace tovals::xlsxwrite {
@@ -61,7 +63,24 @@ std::string withLoneSurrogatesReplaced(std::string_view json, bool& changed) {
 
 }  // namespace
 
-void parseSnapshotJson(rapidjson::Document& doc, std::string_view json) {
+void* SnapshotChunkAllocator::Malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* block = std::malloc(size);
+    if (block && size >= kSnapshotChunkBytes / 2) adviseHugePages(block, size);
+    return block;
+}
+
+void* SnapshotChunkAllocator::Realloc(void* block, std::size_t, std::size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, newSize);
+}
+
+void SnapshotChunkAllocator::Free(void* block) { std::free(block); }
+
+void parseSnapshotJson(JsonDocument& doc, std::string_view json) {
     // Iterative: deeply nested input must not exhaust the stack. Full precision: numbers are
     // written back in their shortest round-trip form, so they must be read exactly.
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;

@@ -3,12 +3,32 @@
 // snapshot may be missing or of the wrong type; the accessors answer "nothing" instead of failing.
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace tovals::xlsxwrite {
 
-using JsonValue = rapidjson::Value;
+// The DOM's memory: 8 MiB chunks, each backed by large pages where the system allows, since the
+// DOM of a large workbook is a few hundred MB and faulting it in 4 KiB pages cost about a third of
+// the parse.
+struct SnapshotChunkAllocator {
+    static const bool kNeedFree = true;
+    void* Malloc(std::size_t size);
+    void* Realloc(void* block, std::size_t oldSize, std::size_t newSize);
+    static void Free(void* block);
+};
+inline constexpr std::size_t kSnapshotChunkBytes = std::size_t{8} << 20;
+
+using JsonAllocator = rapidjson::MemoryPoolAllocator<SnapshotChunkAllocator>;
+using JsonValue = rapidjson::GenericValue<rapidjson::UTF8<>, JsonAllocator>;
+using JsonDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JsonAllocator, SnapshotChunkAllocator>;
+
+// A parsed snapshot and the pool its values live in.
+struct SnapshotDom {
+    JsonAllocator pool{kSnapshotChunkBytes};
+    JsonDocument doc{&pool};
+};
 
 // The format's limits: indexes at or beyond these are left out of the package.
 inline constexpr long long kMaxRows = 1048576;
@@ -16,7 +36,7 @@ inline constexpr long long kMaxColumns = 16384;
 
 // Parses the snapshot text. Throws EngineError "buildXlsx: snapshot is not valid JSON: <reason> at
 // offset N". Lone UTF-16 surrogate escapes (which page scripts can produce) become U+FFFD.
-void parseSnapshotJson(rapidjson::Document& doc, std::string_view json);
+void parseSnapshotJson(JsonDocument& doc, std::string_view json);
 
 // The member `key` of `object`, or nullptr when `object` is null, not an object or lacks it.
 const JsonValue* member(const JsonValue* object, std::string_view key);

@@ -172,7 +172,8 @@ void buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter
     const SheetRows rows = collectSheetRows(member(sheet, "cellData"), member(sheet, "rowData"));
     out.clear();
     // Generous: pages reserved but never written cost nothing, a regrowth copies the whole part.
-    out.reserve(1024 + rows.rows.size() * 48 + rows.cellCount * 64);
+    // A drained part only ever holds about one chunk.
+    out.reserve(cells.drain ? kDrainBytes + 65536 : 1024 + rows.rows.size() * 48 + rows.cellCount * 64);
     out += kDeclaration;
     out += "\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";

@@ -19,9 +19,9 @@ namespace tovals {
 
 std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     using namespace xlsxwrite;
-    rapidjson::Document doc;
-    parseSnapshotJson(doc, snapshotJson);
-    const JsonValue& workbook = doc;
+    SnapshotDom dom;
+    parseSnapshotJson(dom.doc, snapshotJson);
+    const JsonValue& workbook = dom.doc;
 
     PackagePlan plan;
     plan.sheets = planSheets(workbook);
@@ -40,19 +40,26 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     const std::size_t stylesSlot = entries.size();
     entries.emplace_back();
 
-    // One buffer for every sheet part: each is compressed as soon as it is written.
+    // One buffer for every sheet part, compressed chunk by chunk while it is written.
     std::string part;
-    CellWriter cells{styles, strings, {}, {}};
+    CellWriter cells{styles, strings, {}, {}, {}};
     for (std::size_t i = 0; i < plan.sheets.size(); ++i) {
         WorksheetInput input;
         input.sheet = plan.sheets[i].sheet;
         input.selected = i == 0;
-        buildWorksheetXml(part, input, cells);
         std::string name = "xl/worksheets/sheet";
         appendInt(name, plan.sheets[i].number);
         name += ".xml";
-        entries.push_back(compressPart(std::move(name), part));
+        PartCompressor compressor(std::move(name));
+        cells.drain = [&compressor](std::string& text) {
+            compressor.append(text);
+            text.clear();
+        };
+        buildWorksheetXml(part, input, cells);
+        compressor.append(part);
+        entries.push_back(compressor.finish());
     }
+    cells.drain = nullptr;
     part = std::string();
     // Slots: sheet relationship parts, tables.
     if (plan.sharedStrings) entries.push_back(compressPart("xl/sharedStrings.xml", buildSharedStringsXml(strings)));
