@@ -41,13 +41,13 @@ struct Options {
     std::string wasmModule;
 };
 
-struct TaskSpec {
+struct BenchTask {
     const char* key;
     const char* label;
     bool onNode;
 };
 
-constexpr TaskSpec kTasks[] = {
+constexpr BenchTask kTasks[] = {
     {"read-native", "read   native importXlsx", false},
     {"read-wasm", "read   wasm importXlsx (node)", true},
     {"read-sheetjs", "read   SheetJS XLSX.read (node)", true},
@@ -78,8 +78,8 @@ std::vector<std::string> splitList(const std::string& text) {
 }
 
 bool knownTask(const std::string& key) {
-    for (const TaskSpec& spec : kTasks) {
-        if (key == spec.key) return true;
+    for (const BenchTask& task : kTasks) {
+        if (key == task.key) return true;
     }
     return false;
 }
@@ -139,22 +139,22 @@ int cores() {
     return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-std::vector<std::string> taskCommand(const Options& options, const TaskSpec& spec, const std::string& file,
+std::vector<std::string> taskCommand(const Options& options, const BenchTask& task, const std::string& file,
                                      const std::string& json, const std::string& out) {
-    if (spec.onNode) {
-        return {options.node,   "--max-old-space-size=16384", options.nodeScript, "--task", spec.key, "--file", file,
+    if (task.onNode) {
+        return {options.node,   "--max-old-space-size=16384", options.nodeScript, "--task", task.key, "--file", file,
                 "--json", json, "--out",  out, "--wasm", options.wasmModule};
     }
-    return {"/proc/self/exe", "--only", spec.key, "--file", file, "--json", json, "--out", out};
+    return {"/proc/self/exe", "--only", task.key, "--file", file, "--json", json, "--out", out};
 }
 
-Measurement measure(const Options& options, const TaskSpec& spec, const std::string& file, const std::string& json,
+Measurement measure(const Options& options, const BenchTask& task, const std::string& file, const std::string& json,
                     const std::string& dir) {
-    Measurement m{spec.key, spec.label, {}, {}, {}, {}, {}};
-    const std::string out = dir + "/" + spec.key + ".xlsx";
+    Measurement m{task.key, task.label, {}, {}, {}, {}, {}};
+    const std::string out = dir + "/" + task.key + ".xlsx";
     for (int run = 1; run <= options.runs; ++run) {
         const tovals::bench::ChildOutcome outcome =
-            tovals::bench::runChild(taskCommand(options, spec, file, json, out), options.limitSeconds);
+            tovals::bench::runChild(taskCommand(options, task, file, json, out), options.limitSeconds);
         Json line;
         if (outcome.ok) {
             line = Json::parse(outcome.line, nullptr, false);
@@ -174,9 +174,9 @@ Measurement measure(const Options& options, const TaskSpec& spec, const std::str
         m.peakKb.push_back(line.value("peakKb", 0L));
         m.baseKb.push_back(line.value("baseKb", 0L));
         m.note = line.value("note", std::string());
-        std::fprintf(stderr, "  %s run %d/%d: %.3f s\n", spec.key, run, options.runs, m.seconds.back());
+        std::fprintf(stderr, "  %s run %d/%d: %.3f s\n", task.key, run, options.runs, m.seconds.back());
     }
-    if (!m.error.empty()) std::fprintf(stderr, "  %s: not available: %s\n", spec.key, m.error.c_str());
+    if (!m.error.empty()) std::fprintf(stderr, "  %s: not available: %s\n", task.key, m.error.c_str());
     std::error_code ignored;
     fs::remove(out, ignored);
     return m;
@@ -224,12 +224,12 @@ int runAll(Options options) {
                                          info.value("xlsxwriterVersion", std::string())};
 
     std::vector<Measurement> measurements;
-    for (const TaskSpec& spec : kTasks) {
+    for (const BenchTask& task : kTasks) {
         const bool chosen = options.tasks.empty() ||
-                            std::find(options.tasks.begin(), options.tasks.end(), spec.key) != options.tasks.end();
+                            std::find(options.tasks.begin(), options.tasks.end(), task.key) != options.tasks.end();
         if (!chosen) continue;
-        std::fprintf(stderr, "tovals-bench: %s\n", spec.key);
-        measurements.push_back(measure(options, spec, file, json, dir));
+        std::fprintf(stderr, "tovals-bench: %s\n", task.key);
+        measurements.push_back(measure(options, task, file, json, dir));
     }
 
     std::cout << "\n";
