@@ -4,25 +4,10 @@
 // Prints the median and each run; "not available" (exit 0) while the engine cannot import yet or a run
 // takes longer than --limit seconds.
 import { existsSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
-import { createServer } from 'node:http';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { REPO_ROOT, launchChromium, serveBuiltPage } from '../../tests/e2e/support/built-page.mjs';
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-
-const CONTENT_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.json': 'application/json',
-  '.woff2': 'font/woff2',
-  '.xlsx': 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet',
-};
+const repoRoot = REPO_ROOT;
 
 function parseArgs(argv) {
   const args = { runs: '3', limit: '600', ui: path.join(repoRoot, 'build/ui') };
@@ -41,22 +26,7 @@ function parseArgs(argv) {
 
 // The built page, plus the benchmark file at /bench.xlsx.
 function serve(root, benchFile) {
-  const server = createServer(async (request, response) => {
-    const urlPath = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = urlPath === '/bench.xlsx' ? benchFile : path.join(root, urlPath === '/' ? 'index.html' : urlPath);
-    if (file !== benchFile && !file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return serveBuiltPage(root, { '/bench.xlsx': benchFile });
 }
 
 // Runs inside the page. Only the engine call and the parse are timed; the fetch is not.
@@ -100,18 +70,7 @@ async function main() {
   }
   if (!existsSync(args.file)) throw new Error(`no file ${args.file}`);
   const server = await serve(args.ui, args.file);
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--disable-quic',
-    ],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
