@@ -17,7 +17,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SHARED = os.path.join(os.path.dirname(ROOT), "shared")
+# The shared corpus and tools sit beside the project (../shared); TOVALS_SHARED_DIR points elsewhere.
+SHARED = os.environ.get("TOVALS_SHARED_DIR") or os.path.join(os.path.dirname(ROOT), "shared")
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"
 
 
@@ -78,8 +79,9 @@ def main():
     if args.only:
         originals = [f for f in originals if os.path.basename(f) in args.only]
     if not originals:
-        print("no corpus files found in", args.corpus)
-        return 1
+        # A checkout without the shared corpus beside it has nothing to compare: say so, do not fail.
+        print("no corpus files found in", args.corpus, "- skipped")
+        return 0
 
     written = []
     for src in originals:
