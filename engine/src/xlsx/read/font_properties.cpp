@@ -33,21 +33,32 @@ void readSize(std::string_view val, StyleRecord& style) {
   }
 }
 
+// The children that cell fonts and rich-text runs spell alike; false for any other child.
+bool readSharedFontChild(const XmlElement& child, StyleRecord& style) {
+  const std::string_view name = child.open.local;
+  if (name == "b") {
+    style.bl = propertyOn(child);
+  } else if (name == "i") {
+    style.it = propertyOn(child);
+  } else if (name == "u") {
+    style.ul = underlineOn(child);
+  } else if (name == "strike") {
+    style.st = propertyOn(child);
+  } else if (name == "sz") {
+    readSize(attrValue(child.open.attrs, "val"), style);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void readFontProperties(std::string_view fontInner, const ThemeColors& theme, StyleRecord& style) {
   forEachChild(fontInner, [&](const XmlElement& child) {
     const std::string_view name = child.open.local;
-    if (name == "b") {
-      style.bl = propertyOn(child);
-    } else if (name == "i") {
-      style.it = propertyOn(child);
-    } else if (name == "u") {
-      style.ul = underlineOn(child);
-    } else if (name == "strike") {
-      style.st = propertyOn(child);
-    } else if (name == "sz") {
-      readSize(attrValue(child.open.attrs, "val"), style);
+    if (readSharedFontChild(child, style)) {
+      // bold, italic, underline, strike-through or size: read alike in fonts and runs
     } else if (name == "name") {
       style.ff = decodeXmlEntities(attrValue(child.open.attrs, "val"));
       style.hasFf = true;
@@ -83,16 +94,8 @@ StyleRecord parseRPrAttrsToStyle(std::string_view rPr, const ThemeColors& theme)
   if (!findElement(trimmed, "rPr", element)) return style;
   forEachChild(element.inner, [&](const XmlElement& child) {
     const std::string_view name = child.open.local;
-    if (name == "b") {
-      style.bl = propertyOn(child);
-    } else if (name == "i") {
-      style.it = propertyOn(child);
-    } else if (name == "u") {
-      style.ul = underlineOn(child);
-    } else if (name == "strike") {
-      style.st = propertyOn(child);
-    } else if (name == "sz") {
-      readSize(attrValue(child.open.attrs, "val"), style);
+    if (readSharedFontChild(child, style)) {
+      // bold, italic, underline, strike-through or size: read alike in fonts and runs
     } else if (name == "rFont") {
       style.ff = decodeXmlEntities(attrValue(child.open.attrs, "val"));
       style.hasFf = true;
