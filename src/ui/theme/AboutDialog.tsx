@@ -1,0 +1,4 @@
+export function AboutDialog(props: { onClose: () => void }) {
+  void props;
+  return null;
+}

@@ -1,0 +1,4 @@
+export function Splash(props: { visible: boolean; version: string }) {
+  void props;
+  return null;
+}
