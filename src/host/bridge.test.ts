@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BRIDGE_UNAVAILABLE, encodeRequest, hasBridge, invoke, shell } from './bridge';
+import { BRIDGE_UNAVAILABLE, decodeBytesReply, encodeRequest, hasBridge, invoke, shell } from './bridge';
 
 function installHost(reply: (request: { kind: string; name: string; args: unknown }) => string | Promise<string>) {
   const requests: string[] = [];
@@ -67,6 +67,41 @@ describe('invoke', () => {
     await expect(invoke('get_current_path')).rejects.toBe(BRIDGE_UNAVAILABLE);
     vi.unstubAllGlobals();
     await expect(invoke('get_current_path')).rejects.toBe('command bridge unavailable');
+  });
+});
+
+describe('byte replies', () => {
+  it.each([
+    ['{"ok":true,"value":[0,1,127,128,255]}', [0, 1, 127, 128, 255]],
+    ['{"ok":true,"value":[]}', []],
+    ['{"ok":true,"value":[7]}', [7]],
+  ])('reads %s straight into bytes', (text, bytes) => {
+    const decoded = decodeBytesReply(text);
+    expect(decoded).toBeInstanceOf(Uint8Array);
+    expect([...(decoded as Uint8Array)]).toEqual(bytes);
+  });
+
+  it.each([
+    '{"ok":true,"value":[256]}',
+    '{"ok":true,"value":[1,]}',
+    '{"ok":true,"value":[1, 2]}',
+    '{"ok":true,"value":[1,2]',
+    '{"ok":true,"value":[1,2]} ',
+    '{"ok":true,"value":[-1]}',
+    '{"ok":true,"value":[1.5]}',
+    '{"ok":true,"value":[0001]}',
+    '{"ok":true,"value":["a"]}',
+    '{"ok":true,"value":[[1]]}',
+    '{"ok":true,"value":{"a":1}}',
+  ])('leaves %s to the generic parse', (text) => {
+    expect(decodeBytesReply(text)).toBeNull();
+  });
+
+  it('answers invoke with a Uint8Array for a byte reply, and plain values otherwise', async () => {
+    installHost((request) => (request.name === 'read_xlsx_file' ? '{"ok":true,"value":[80,75,3,4]}' : '{"ok":true,"value":[1,"x"]}'));
+    const bytes = await invoke<Uint8Array>('read_xlsx_file', { path: 'a.xlsx' });
+    expect([...bytes]).toEqual([80, 75, 3, 4]);
+    await expect(invoke('other')).resolves.toEqual([1, 'x']);
   });
 });
 

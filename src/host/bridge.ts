@@ -56,7 +56,50 @@ function errorText(reason: unknown): string {
   return String(reason);
 }
 
+const BYTES_REPLY_HEAD = '{"ok":true,"value":[';
+
+// A successful reply that is one byte array ("the file's bytes") is read straight into a Uint8Array:
+// a generic parse would build a JS array of millions of numbers first, which is what made opening a
+// large workbook slow. Answers null when the text is not exactly such a reply.
+export function decodeBytesReply(text: string): Uint8Array | null {
+  if (!text.startsWith(BYTES_REPLY_HEAD)) return null;
+  const out = new Uint8Array((text.length - BYTES_REPLY_HEAD.length) >> 1);
+  let count = 0;
+  let i = BYTES_REPLY_HEAD.length;
+  const end = text.length;
+  if (text.charCodeAt(i) === 93 /* ] */) {
+    i += 1;
+  } else {
+    for (;;) {
+      let value = 0;
+      let digits = 0;
+      let c = text.charCodeAt(i);
+      while (c >= 48 && c <= 57 && digits < 4) {
+        value = value * 10 + (c - 48);
+        digits += 1;
+        c = text.charCodeAt(++i);
+      }
+      // JSON allows no leading zeros.
+      if (digits === 0 || value > 255 || (digits > 1 && text.charCodeAt(i - digits) === 48)) return null;
+      out[count++] = value;
+      if (c === 44 /* , */) {
+        i += 1;
+        continue;
+      }
+      if (c === 93 /* ] */) {
+        i += 1;
+        break;
+      }
+      return null;
+    }
+  }
+  if (i !== end - 1 || text.charCodeAt(i) !== 125 /* } */) return null;
+  return out.subarray(0, count);
+}
+
 function decodeReply(text: string): Reply {
+  const bytes = decodeBytesReply(text);
+  if (bytes) return { ok: true, value: bytes };
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
