@@ -1,108 +1,79 @@
-// Application shell for now: the grid host, the component started on the first idle moment, the
-// host's state fetched once, and the format engine warmed up after the grid is on screen.
-import { useEffect } from 'react';
-import * as engine from './file/engine';
-import * as ops from './file/operations';
-import { hasBridge, invoke } from './host/bridge';
-import { serializeTovals } from './file/tovals';
-import { buildXlsx } from './file/xlsx';
-import { importXlsx } from './file/xlsx-import';
-import { PRESET_CONTAINER_ID, setupSpreadsheet, type SpreadsheetHandle } from './sheet-host/setup';
+// The window: chrome on top, the spreadsheet host below, and everything that covers the whole window
+// (splash, dialogs) beside them.
+import { Chrome } from './ui/chrome/Chrome';
+import { useAppController, type AppController } from './ui/controller/useAppController';
+import { BasicDialogs } from './ui/dialogs/BasicDialogs';
+import { DialogContext } from './ui/dialogs/DialogContext';
+import { SizeDialog } from './ui/dialogs/SizeDialog';
+import type { MenuHandlers, MenuInputs } from './ui/menu/menu-tree';
+import { AboutDialog } from './ui/theme/AboutDialog';
+import { Splash } from './ui/theme/Splash';
+import { APP_VERSION } from './version';
+import { PRESET_CONTAINER_ID } from './sheet-host/setup';
 
-declare global {
-  interface Window {
-    // Reached by the end-to-end tests and by a developer's console.
-    __tovals?: {
-      handle: SpreadsheetHandle;
-      invoke: typeof invoke;
-      engine: typeof engine;
-      serializeTovals: typeof serializeTovals;
-      xlsx: { importXlsx: typeof importXlsx; buildXlsx: typeof buildXlsx };
-      operations: typeof ops;
-    };
-  }
-}
-
-const IDLE_TIMEOUT_MS = 250;
-
-function whenIdle(run: () => void): () => void {
-  if (typeof window.requestIdleCallback === 'function') {
-    const id = window.requestIdleCallback(run, { timeout: IDLE_TIMEOUT_MS });
-    return () => window.cancelIdleCallback(id);
-  }
-  const id = window.setTimeout(run, 0);
-  return () => window.clearTimeout(id);
-}
-
-function afterTwoFrames(run: () => void): () => void {
-  let id = requestAnimationFrame(() => {
-    id = requestAnimationFrame(run);
-  });
-  return () => cancelAnimationFrame(id);
-}
-
-function warnHost(what: string, reason: unknown): void {
-  console.warn(`Tovals: ${what}: ${String(reason)}`);
-}
-
-// The later controller keeps these; for now asking once at start is what matters.
-function fetchHostState(): void {
-  invoke<string | null>('get_current_path').catch((reason) => warnHost('could not get the current path', reason));
-  invoke<unknown[]>('recent_files_get').catch((reason) => warnHost('could not load the recent files', reason));
-}
-
-function startEngine(): void {
-  const marks = document.documentElement.dataset;
-  engine
-    .loadEngine()
-    .then(() => engine.engineVersion())
-    .then(() => {
-      marks.tovalsEngine = 'ready';
-    })
-    .catch((reason) => {
-      marks.tovalsEngine = 'failed';
-      warnHost('the format engine did not start', reason);
-    });
+function menuInputs(controller: AppController): MenuInputs {
+  const { state, handlers: h } = controller;
+  const handlers: MenuHandlers = {
+    doNew: h.doNew,
+    doOpen: (path) => void h.doOpen(path),
+    doSave: () => void h.doSave(),
+    doSaveAs: () => void h.doSaveAs(),
+    onClearRecent: () => void h.onClearRecent(),
+    openPrintModal: h.openPrintModal,
+    exitApp: h.exitApp,
+    openSizeDialog: h.openSizeDialog,
+    freezeRows: h.freezeRows,
+    freezeColumns: h.freezeColumns,
+    toggleAutoFilter: () => void h.toggleAutoFilter(),
+    openInsertChartDialog: h.openInsertChartDialog,
+    openAbout: h.openAbout,
+    openNameManager: h.openNameManager,
+    openSheetProtection: h.openSheetProtection,
+    cfColorScale: h.cfColorScale,
+    cfDataBar: h.cfDataBar,
+    cfHighlightGreaterThan: h.cfHighlightGreaterThan,
+    cfHighlightLessThan: h.cfHighlightLessThan,
+    cfClearRules: h.cfClearRules,
+    onDataValidation: h.onDataValidation,
+    onRemoveDuplicates: h.onRemoveDuplicates,
+  };
+  return {
+    facade: controller.handle?.univerAPI ?? null,
+    currentPath: state.currentPath,
+    dirty: state.dirty,
+    recentFiles: state.recentFiles,
+    dialogs: controller.dialogs,
+    handlers,
+  };
 }
 
 export default function App() {
-  useEffect(() => {
-    let handle: SpreadsheetHandle | null = null;
-    let cancelFrames = () => {};
-    const cancelIdle = whenIdle(() => {
-      try {
-        handle = setupSpreadsheet();
-      } catch (error) {
-        console.error('Tovals: the spreadsheet could not start:', error);
-        return;
-      }
-      const ready = handle;
-      let cancelled = false;
-      cancelFrames = () => {
-        cancelled = true;
-      };
-      void ready.rendered.then(() => {
-        if (cancelled) return;
-        cancelFrames = afterTwoFrames(() => {
-          window.__tovals = { handle: ready, invoke, engine, serializeTovals, xlsx: { importXlsx, buildXlsx }, operations: ops };
-          document.documentElement.dataset.tovalsGrid = 'ready';
-          console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
-          startEngine();
-        });
-      });
-    });
-    if (hasBridge()) fetchHostState();
-    return () => {
-      cancelIdle();
-      cancelFrames();
-      handle?.dispose();
-      delete document.documentElement.dataset.tovalsGrid;
-    };
-  }, []);
-
+  const controller = useAppController();
+  const { state, handlers } = controller;
+  const sizeDialog = state.sizeDialog;
   return (
-    <div className="tovals-app">
-      <div id={PRESET_CONTAINER_ID} className="tovals-app__grid" />
-    </div>
+    <DialogContext.Provider value={controller.dialogs}>
+      <div className="tovals-app">
+        <Chrome
+          themeId={state.themeId}
+          onChangeTheme={handlers.doChangeTheme}
+          menu={menuInputs(controller)}
+          progress={state.progress}
+        />
+        <div id={PRESET_CONTAINER_ID} className="spreadsheet-host tovals-app__grid" />
+      </div>
+      <Splash visible={!state.ready || state.splashHold} version={APP_VERSION} />
+      <BasicDialogs pending={controller.pendingDialog} />
+      {sizeDialog ? (
+        <SizeDialog
+          mode={sizeDialog.mode}
+          rangeLabel={sizeDialog.rangeLabel}
+          initialPx={sizeDialog.initialPx}
+          onApply={(px) => handlers.applySize(sizeDialog.mode, px)}
+          onCancel={handlers.closeSizeDialog}
+        />
+      ) : null}
+      {state.aboutOpen ? <AboutDialog onClose={handlers.closeAbout} /> : null}
+    </DialogContext.Provider>
   );
 }

@@ -1,7 +1,7 @@
 // Moving a workbook record into the component: replace the open workbook, then put back what the
 // component does not take from the record by itself (links, names, drawings, protection).
 import { IRenderManagerService } from '@univerjs/preset-sheets-core';
-import { UniverInstanceType, type FUniver, type Univer } from '@univerjs/presets';
+import { IUndoRedoService, UniverInstanceType, type FUniver, type Univer } from '@univerjs/presets';
 import {
   forgetLoadMemos,
   holdQuiet,
@@ -44,10 +44,23 @@ function delay(ms: number): Promise<void> {
 function disposeActiveWorkbook(facade: FUniver): void {
   const active = facade.getActiveWorkbook();
   if (!active) return;
+  forgetHistory(facade, active.getId());
   try {
     facade.disposeUnit(active.getId());
   } catch (error) {
     warn('the previous workbook could not be closed', error);
+  }
+}
+
+// The component keeps undo history per workbook id, and a reopened file gets the same id again: without
+// this, Undo right after an Open would replay edits made to the workbook before it was replaced.
+function forgetHistory(facade: FUniver, unitId: string): void {
+  try {
+    const injector = (facade as unknown as { _injector?: { get(token: unknown): unknown } })._injector;
+    const history = injector?.get(IUndoRedoService) as { clearUndoRedo(id: string): void } | undefined;
+    history?.clearUndoRedo(unitId);
+  } catch (error) {
+    warn('the undo history could not be cleared', error);
   }
 }
 
@@ -139,6 +152,7 @@ export function newWorkbook(facade: FUniver): void {
     getOrCreateDrawingBridge(facade).clearDrawings();
     bindCommentStore(facade);
     const workbook = facade.createWorkbook({ name: 'Sheet1' });
+    forgetHistory(facade, workbook.getId());
     try {
       presize(workbook.getActiveSheet());
     } catch (error) {
@@ -170,6 +184,7 @@ export function loadSnapshot(
     record = snapshot as WorkbookSnapshot;
     const memo = prepareForComponent(record);
     workbook = facade.createWorkbook(record as Parameters<FUniver['createWorkbook']>[0]);
+    forgetHistory(facade, workbook.getId());
     rememberLoadMemo(workbook.getId(), memo);
   } catch (error) {
     console.error('Tovals: the workbook could not be loaded:', error);

@@ -31,46 +31,86 @@ function asBytes(value: unknown): Uint8Array {
   throw new Error('the host answered no bytes');
 }
 
-function documentIo(component: Univer | null, facade: FUniver): DocumentIo {
+// Where a long open or save has got to, for a progress indicator.
+export type DocumentPhase = 'reading' | 'converting' | 'loading' | 'preparing' | 'writing';
+export type PhaseListener = (phase: DocumentPhase) => void;
+
+const ignorePhase: PhaseListener = () => {};
+
+function documentIo(component: Univer | null, facade: FUniver, onPhase: PhaseListener = ignorePhase): DocumentIo {
   return {
-    readXlsxBytes: async (path) => asBytes(await invoke('read_xlsx_file', { path })),
-    readDocxBytes: async (path) => asBytes(await invoke('read_docx_file', { path })),
-    readTovalsText: (path) => invoke<string>('read_tovals_file', { path }),
-    importXlsx,
-    importDocx,
+    readXlsxBytes: async (path) => {
+      onPhase('reading');
+      return asBytes(await invoke('read_xlsx_file', { path }));
+    },
+    readDocxBytes: async (path) => {
+      onPhase('reading');
+      return asBytes(await invoke('read_docx_file', { path }));
+    },
+    readTovalsText: (path) => {
+      onPhase('reading');
+      return invoke<string>('read_tovals_file', { path });
+    },
+    importXlsx: (bytes, fileName) => {
+      onPhase('converting');
+      return importXlsx(bytes, fileName);
+    },
+    importDocx: (bytes, fileName) => {
+      onPhase('converting');
+      return importDocx(bytes, fileName);
+    },
     loadSnapshot: (snapshot) => {
       if (!component) throw new Error('the spreadsheet is not ready');
+      onPhase('loading');
       return loadSnapshot(component, facade, snapshot);
     },
-    extractSnapshot: () => extractSnapshot(facade),
+    extractSnapshot: () => {
+      onPhase('preparing');
+      return extractSnapshot(facade);
+    },
     prepareXlsxSnapshot: (snapshot) => prepareXlsxSnapshot(facade, snapshot),
     liftProgramState: (snapshot) => liftProgramState(facade, snapshot),
-    buildXlsx: (snapshot) => buildXlsx(snapshot),
+    buildXlsx: (snapshot) => {
+      onPhase('converting');
+      return buildXlsx(snapshot);
+    },
     writeXlsxBytes: async (path, contents) => {
+      onPhase('writing');
       await invoke('write_xlsx_file', { path, contents });
     },
-    writeTovalsFile,
+    writeTovalsFile: (path, snapshot) => {
+      onPhase('writing');
+      return writeTovalsFile(path, snapshot);
+    },
   };
 }
 
-export function loadWorkbookFromPath(component: Univer, facade: FUniver, path: string): Promise<boolean> {
-  return loadFromPath(documentIo(component, facade), path);
+export function loadWorkbookFromPath(component: Univer, facade: FUniver, path: string, onPhase?: PhaseListener): Promise<boolean> {
+  return loadFromPath(documentIo(component, facade, onPhase), path);
 }
 
-export function saveWorkbookToPath(facade: FUniver, path: string): Promise<SaveResult> {
-  return saveToPath(documentIo(null, facade), path);
+export function saveWorkbookToPath(facade: FUniver, path: string, onPhase?: PhaseListener): Promise<SaveResult> {
+  return saveToPath(documentIo(null, facade, onPhase), path);
+}
+
+function requireReady<T>(value: T | null): T {
+  if (!value) throw new Error('the spreadsheet is not ready');
+  return value;
 }
 
 // Everything the flows need, for the controller; it adds how to show an alert and how to re-render.
+// Before the spreadsheet has started only the host-side steps (current path, recent files) work.
 export function createFlowDeps(
-  component: Univer,
-  facade: FUniver,
-  view: Pick<FlowDeps, 'alert' | 'changed'> & Partial<Pick<FlowDeps, 'applyTitle'>>,
+  component: Univer | null,
+  facade: FUniver | null,
+  view: Pick<FlowDeps, 'alert' | 'changed'> & Partial<Pick<FlowDeps, 'applyTitle'>> & { onPhase?: PhaseListener },
 ): FlowDeps {
+  const { onPhase, ...flowView } = view;
   return {
-    newWorkbook: () => newWorkbook(facade),
-    loadWorkbookFromPath: (path) => loadWorkbookFromPath(component, facade, path),
-    saveWorkbookToPath: (path) => saveWorkbookToPath(facade, path),
+    newWorkbook: () => newWorkbook(requireReady(facade)),
+    loadWorkbookFromPath: async (path) => loadWorkbookFromPath(requireReady(component), requireReady(facade), path, onPhase),
+    saveWorkbookToPath: async (path) =>
+      facade ? saveWorkbookToPath(facade, path, onPhase) : { ok: false, error: 'the spreadsheet is not ready' },
     pickWorkbookToOpen,
     pickWorkbookToSave,
     rememberCurrentPath,
@@ -79,6 +119,6 @@ export function createFlowDeps(
     addRecentFile,
     clearRecentFiles,
     applyTitle: (title) => void applyTitle(title),
-    ...view,
+    ...flowView,
   };
 }

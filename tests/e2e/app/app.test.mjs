@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startDriver, Session } from '../support/webdriver.mjs';
+import { startDriver, Session, ROOT } from '../support/webdriver.mjs';
 import { execFileSync } from 'node:child_process';
 import { captureWindow, decodePng, linePositions, longestRegularRun } from '../support/grid-image.mjs';
 
@@ -87,6 +87,43 @@ test('bytes cross the bridge and the wasm engine runs in the app', async () => {
     const entries = await engine.zipListEntries(back);
     return entries.map((e) => e.name);`, [file]);
   assert.deepEqual(names, ['a.txt', 'dir/b.xml']);
+});
+
+test('a workbook from another program opens, takes an edit, saves as .tovals and reopens with it', async () => {
+  const corpus = path.resolve(process.env.TOVALS_SHARED_DIR ?? path.join(ROOT, '..', 'shared'), 'corpus/xlsx/cx__DataTypes.xlsx');
+  if (!fs.existsSync(corpus)) {
+    console.log(`skipped: ${corpus} is not here`);
+    return;
+  }
+  const source = path.join(driver.home, 'from elsewhere', 'Data Types.xlsx');
+  fs.mkdirSync(path.dirname(source), { recursive: true });
+  fs.copyFileSync(corpus, source);
+  const saved = path.join(driver.home, 'from elsewhere', 'edited.tovals');
+  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+  const result = await session.run(`
+    const [source, saved] = args;
+    const t = window.__tovals;
+    const facade = t.handle.univerAPI;
+    const open = (file) => t.controller ? t.controller.doOpen(file) : t.operations.loadWorkbookFromPath(t.handle.univer, facade, file);
+    const cell = (a1) => facade.getActiveWorkbook().getActiveSheet().getRange(a1).getValue();
+    await open(source);
+    const opened = { name: facade.getActiveWorkbook().getActiveSheet().getSheetName(), b1: cell('B1'), b5: cell('B5') };
+    facade.getActiveWorkbook().getActiveSheet().getRange('C1').setValue('checked by hand');
+    const written = await t.operations.saveWorkbookToPath(facade, saved);
+    if (t.controller) t.controller.doNew(); else t.operations.newWorkbook(facade);
+    const blank = cell('B1');
+    await open(saved);
+    return { opened, written, blank, b1: cell('B1'), b5: cell('B5'), c1: cell('C1') };`, [source, saved]);
+  assert.deepEqual(result.opened, { name: 'Data Types', b1: 'Hello World.', b5: 123.45 });
+  assert.deepEqual(result.written, { ok: true, path: saved });
+  assert.ok(result.blank === null || result.blank === undefined || result.blank === '', `a new workbook is blank, not ${result.blank}`);
+  assert.equal(result.c1, 'checked by hand');
+  assert.equal(result.b1, 'Hello World.');
+  assert.equal(result.b5, 123.45);
+  const onDisk = JSON.parse(fs.readFileSync(saved, 'utf8'));
+  const sheet = onDisk.sheets[onDisk.sheetOrder[0]];
+  assert.equal(sheet.name, 'Data Types');
+  assert.equal(sheet.cellData['0']['2'].v, 'checked by hand');
 });
 
 test('an unknown command is refused and the bridge keeps working', async () => {

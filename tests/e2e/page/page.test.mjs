@@ -65,10 +65,12 @@ test('the grid fills the window and draws on a canvas', async () => {
   const box = await page.evaluate(() => {
     const host = document.getElementById('spreadsheet-host');
     const rect = host.getBoundingClientRect();
-    return { width: rect.width, height: rect.height, canvases: host.querySelectorAll('canvas').length };
+    return { top: rect.top, width: rect.width, bottom: rect.bottom, canvases: host.querySelectorAll('canvas').length };
   });
+  // Below the chrome: the 30 px menu bar and the 28 px document-name row.
+  assert.equal(box.top, 58);
   assert.equal(box.width, 1280);
-  assert.equal(box.height, 800);
+  assert.equal(box.bottom, 800);
   assert.ok(box.canvases > 0);
 });
 

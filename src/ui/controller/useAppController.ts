@@ -1,0 +1,363 @@
+// The application controller: the window's state, the boot of the spreadsheet behind the splash, the
+// document flows with their progress, and every handler the menus and shortcuts call.
+import { IContextMenuService } from '@univerjs/preset-sheets-core';
+import { useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
+import * as engine from '../../file/engine';
+import * as ops from '../../file/operations';
+import type { DocumentState, FlowDeps } from '../../file/flows';
+import { hasBridge, invoke, shell } from '../../host/bridge';
+import { serializeTovals } from '../../file/tovals';
+import { buildXlsx } from '../../file/xlsx';
+import { importXlsx } from '../../file/xlsx-import';
+import { quietUntil, type DirtyFacade } from '../../sheet-host/adapter/dirty-tracker';
+import { setupSpreadsheet, type SpreadsheetHandle } from '../../sheet-host/setup';
+import { createDialogService, type BasicDialogApi, type PendingDialog } from '../dialogs/DialogContext';
+import type { SizeDialogMode } from '../dialogs/SizeDialog';
+import { applyTheme, readStoredTheme, type ThemeId } from '../theme/themes';
+import { afterTwoFrames, nextPaint, readSplashHold, scheduleStart } from './boot';
+import { laterHandlers, type LaterHandlers } from './later-handlers';
+import { localStorageOrNull, readPrintOptions, writePrintOptions, type PrintOptionsState } from './print-options';
+import { startProgress, type DocumentTask, type ProgressState } from './progress';
+import * as sheet from './sheet-actions';
+import type { ChartDialogState, CommentDialogState, SizeDialogState } from './sheet-actions';
+import { installShortcuts } from './shortcuts';
+import { INSERT_COMMENT_REQUEST } from '../menu/menu-actions';
+import './window-api';
+
+export const PRINT_DELAY_MS = 50;
+const START_SETTLE_MS = 400;
+
+export type ProtectionMode = 'protect' | 'unprotect';
+
+export interface ControllerHandlers extends LaterHandlers {
+  doNew(): void;
+  doOpen(path?: string): Promise<boolean>;
+  doSave(): Promise<boolean>;
+  doSaveAs(): Promise<boolean>;
+  onClearRecent(): Promise<void>;
+  openPrintModal(): void;
+  closePrintModal(): void;
+  doChangePrintOptions(options: PrintOptionsState): void;
+  doPrint(): void;
+  openSizeDialog(mode: SizeDialogMode): void;
+  applySize(mode: SizeDialogMode, px: number): void;
+  closeSizeDialog(): void;
+  freezeRows(count: number): void;
+  freezeColumns(count: number): void;
+  toggleAutoFilter(): Promise<void>;
+  openInsertCommentDialog(): void;
+  closeCommentDialog(): void;
+  openInsertChartDialog(): void;
+  closeChartDialog(): void;
+  doChangeTheme(id: ThemeId): void;
+  openAbout(): void;
+  closeAbout(): void;
+  openNameManager(): void;
+  closeNameManager(): void;
+  openSheetProtection(mode: ProtectionMode): void;
+  closeSheetProtection(): void;
+  markDirty(): void;
+  exitApp(): void;
+}
+
+export interface ControllerSnapshot extends DocumentState {
+  ready: boolean;
+  splashHold: boolean;
+  editing: boolean;
+  themeId: ThemeId;
+  printOptions: PrintOptionsState;
+  printModalOpen: boolean;
+  sizeDialog: SizeDialogState | null;
+  aboutOpen: boolean;
+  nameManagerOpen: boolean;
+  sheetProtection: { mode: ProtectionMode } | null;
+  commentDialog: CommentDialogState | null;
+  chartDialog: ChartDialogState | null;
+  pendingDialog: PendingDialog['kind'] | null;
+  progress: ProgressState | null;
+}
+
+export interface ControllerApi extends ControllerHandlers {
+  getState(): ControllerSnapshot;
+  dialogs: BasicDialogApi;
+}
+
+export interface AppController {
+  state: ControllerSnapshot;
+  handle: SpreadsheetHandle | null;
+  handlers: ControllerHandlers;
+  dialogs: BasicDialogApi;
+  pendingDialog: PendingDialog | null;
+}
+
+function warn(what: string, reason: unknown): void {
+  console.warn(`Tovals: ${what}: ${String(reason)}`);
+}
+
+function startEngine(): void {
+  const marks = document.documentElement.dataset;
+  engine
+    .loadEngine()
+    .then(() => engine.engineVersion())
+    .then(() => {
+      marks.tovalsEngine = 'ready';
+    })
+    .catch((reason) => {
+      marks.tovalsEngine = 'failed';
+      warn('the format engine did not start', reason);
+    });
+}
+
+// The window's own context menu replaces the component's.
+function disableOwnContextMenu(handle: SpreadsheetHandle): void {
+  try {
+    handle.univer.__getInjector().get(IContextMenuService).disable();
+  } catch (reason) {
+    warn('could not switch off the spreadsheet context menu', reason);
+  }
+}
+
+export function useAppController(): AppController {
+  const [splashHold] = useState(() => readSplashHold(localStorageOrNull(), window.location.search));
+  const [handle, setHandle] = useState<SpreadsheetHandle | null>(null);
+  const [doc, setDoc] = useState<DocumentState>(() => ops.initialDocumentState());
+  const [themeId, setThemeId] = useState<ThemeId>(() => readStoredTheme());
+  const [printOptions, setPrintOptions] = useState<PrintOptionsState>(() => readPrintOptions(localStorageOrNull()));
+  const [printModalOpen, setPrintModalOpen] = useState(false);
+  const [sizeDialog, setSizeDialog] = useState<SizeDialogState | null>(null);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [nameManagerOpen, setNameManagerOpen] = useState(false);
+  const [sheetProtection, setSheetProtection] = useState<{ mode: ProtectionMode } | null>(null);
+  const [commentDialog, setCommentDialog] = useState<CommentDialogState | null>(null);
+  const [chartDialog, setChartDialog] = useState<ChartDialogState | null>(null);
+  const [pendingDialog, setPendingDialog] = useState<PendingDialog | null>(null);
+  const [progress, setProgress] = useState<ProgressState | null>(null);
+  const [dialogs] = useState(() => createDialogService(setPendingDialog));
+
+  // The flows change the document state in place; React gets a copy after each change.
+  const docRef = useRef<DocumentState>(ops.initialDocumentState());
+  const handleRef = useRef<SpreadsheetHandle | null>(null);
+  const editingRef = useRef(false);
+  const busyRef = useRef(false);
+
+  const state: ControllerSnapshot = {
+    ...doc,
+    ready: handle !== null,
+    splashHold,
+    editing: editingRef.current,
+    themeId,
+    printOptions,
+    printModalOpen,
+    sizeDialog,
+    aboutOpen,
+    nameManagerOpen,
+    sheetProtection,
+    commentDialog,
+    chartDialog,
+    pendingDialog: pendingDialog?.kind ?? null,
+    progress,
+  };
+  const stateRef = useRef(state);
+  stateRef.current = state;
+
+  const [handlers] = useState<ControllerHandlers>(() => {
+    const facade = () => handleRef.current?.univerAPI ?? null;
+
+    // Shows the indicator and lets it paint before the work, which may hold the thread for seconds.
+    async function tracked<T>(task: DocumentTask, path: string, work: () => Promise<T>): Promise<T> {
+      flushSync(() => setProgress(startProgress(task, path)));
+      await nextPaint();
+      try {
+        return await work();
+      } finally {
+        setProgress(null);
+      }
+    }
+
+    function flowDeps(): FlowDeps {
+      const current = handleRef.current;
+      const base = ops.createFlowDeps(current?.univer ?? null, current?.univerAPI ?? null, {
+        alert: (message) => window.alert(message),
+        changed: (next) => setDoc({ ...next, recentFiles: [...next.recentFiles] }),
+        onPhase: (phase) => setProgress((shown) => (shown ? { ...shown, phase } : shown)),
+      });
+      return {
+        ...base,
+        loadWorkbookFromPath: (path) => tracked('open', path, () => base.loadWorkbookFromPath(path)),
+        saveWorkbookToPath: (path) => tracked('save', path, () => base.saveWorkbookToPath(path)),
+      };
+    }
+
+    // One document operation at a time: a second Open or Save while one runs is ignored.
+    async function exclusive<T>(fallback: T, run: () => Promise<T>): Promise<T> {
+      if (!handleRef.current) return fallback;
+      if (busyRef.current) {
+        console.warn('Tovals: a document operation is already running');
+        return fallback;
+      }
+      busyRef.current = true;
+      try {
+        return await run();
+      } finally {
+        busyRef.current = false;
+      }
+    }
+
+    return {
+      ...laterHandlers(),
+      doNew() {
+        if (!handleRef.current || busyRef.current) return;
+        try {
+          ops.newFlow(docRef.current, flowDeps());
+        } catch (error) {
+          console.error('Tovals: could not start a new workbook:', error);
+        }
+      },
+      doOpen: (path) => exclusive(false, () => ops.openFlow(docRef.current, flowDeps(), path)),
+      doSave: () => exclusive(false, () => ops.saveFlow(docRef.current, flowDeps())),
+      doSaveAs: () => exclusive(false, () => ops.saveAsFlow(docRef.current, flowDeps())),
+      onClearRecent: () => ops.clearRecentFlow(docRef.current, flowDeps()),
+      openPrintModal: () => setPrintModalOpen(true),
+      closePrintModal: () => setPrintModalOpen(false),
+      doChangePrintOptions(options) {
+        setPrintOptions(options);
+        writePrintOptions(localStorageOrNull(), options);
+      },
+      doPrint() {
+        setPrintModalOpen(false);
+        window.setTimeout(() => {
+          shell.print().catch((reason: unknown) => warn('printing failed', reason));
+        }, PRINT_DELAY_MS);
+      },
+      openSizeDialog(mode) {
+        const next = sheet.sizeDialogFor(facade(), mode);
+        if (next) setSizeDialog(next);
+      },
+      applySize(mode, px) {
+        sheet.applySize(facade(), mode, px);
+        setSizeDialog(null);
+      },
+      closeSizeDialog: () => setSizeDialog(null),
+      freezeRows: (count) => sheet.freezeRows(facade(), count),
+      freezeColumns: (count) => sheet.freezeColumns(facade(), count),
+      toggleAutoFilter: () => sheet.toggleAutoFilter(facade()),
+      openInsertCommentDialog() {
+        const next = sheet.insertCommentDialogFor(facade());
+        if (next) setCommentDialog(next);
+      },
+      closeCommentDialog: () => setCommentDialog(null),
+      openInsertChartDialog() {
+        const next = sheet.chartDialogFor(facade());
+        if (next) setChartDialog(next);
+      },
+      closeChartDialog: () => setChartDialog(null),
+      doChangeTheme: (id) => setThemeId(id),
+      openAbout: () => setAboutOpen(true),
+      closeAbout: () => setAboutOpen(false),
+      openNameManager: () => setNameManagerOpen(true),
+      closeNameManager: () => setNameManagerOpen(false),
+      openSheetProtection: (mode) => setSheetProtection({ mode }),
+      closeSheetProtection: () => setSheetProtection(null),
+      markDirty() {
+        if (!docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
+      },
+      exitApp() {
+        shell.closeWindow().catch((reason: unknown) => warn('could not close the window', reason));
+      },
+    };
+  });
+
+  useEffect(() => {
+    applyTheme(themeId);
+  }, [themeId]);
+
+  // Shortcuts count only once the spreadsheet is there, but are installed ahead of it.
+  useEffect(
+    () =>
+      installShortcuts(window, {
+        isActive: () => handleRef.current !== null,
+        isEditing: () => editingRef.current,
+        run: (action) => void handlers[action](),
+      }),
+    [handlers],
+  );
+
+  // Boot: the component starts on an idle moment so that the splash paints first; the host's state
+  // is asked for meanwhile.
+  useEffect(() => {
+    let started: SpreadsheetHandle | null = null;
+    const subscriptions: { dispose(): void }[] = [];
+    let cancelFrames = () => {};
+    let disposed = false;
+    const cancelStart = scheduleStart(splashHold, () => {
+      try {
+        started = setupSpreadsheet();
+      } catch (error) {
+        console.error('Tovals: the spreadsheet could not start:', error);
+        return;
+      }
+      const ready = started;
+      const api = ready.univerAPI;
+      // The component's first drawing selects A1 and prepares its editors: none of that is an edit.
+      quietUntil(ready.rendered.then(() => new Promise((settle) => window.setTimeout(settle, START_SETTLE_MS))));
+      handleRef.current = ready;
+      disableOwnContextMenu(ready);
+      // The tracker's view of the facade is narrower than the facade's own event typing.
+      subscriptions.push(ops.createDirtyTracker(api as unknown as DirtyFacade, handlers.markDirty));
+      subscriptions.push(
+        api.addEvent(api.Event.SheetEditStarted, () => {
+          editingRef.current = true;
+        }),
+        api.addEvent(api.Event.SheetEditEnded, () => {
+          editingRef.current = false;
+        }),
+      );
+      setHandle(ready);
+      void ready.rendered.then(() => {
+        if (disposed) return;
+        cancelFrames = afterTwoFrames(() => {
+          window.__tovals = {
+            handle: ready,
+            invoke,
+            engine,
+            serializeTovals,
+            xlsx: { importXlsx, buildXlsx },
+            operations: ops,
+            controller: { ...handlers, dialogs, getState: () => ({ ...stateRef.current, editing: editingRef.current }) },
+          };
+          document.documentElement.dataset.tovalsGrid = 'ready';
+          console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
+          startEngine();
+        });
+      });
+    });
+    if (hasBridge()) {
+      const deps = ops.createFlowDeps(null, null, {
+        alert: (message) => window.alert(message),
+        changed: (next) => setDoc({ ...next, recentFiles: [...next.recentFiles] }),
+      });
+      ops.startFlow(docRef.current, deps).catch((reason: unknown) => warn('could not read the host state', reason));
+    }
+    return () => {
+      disposed = true;
+      cancelStart();
+      cancelFrames();
+      for (const subscription of subscriptions.splice(0)) subscription.dispose();
+      handleRef.current = null;
+      (started as SpreadsheetHandle | null)?.dispose();
+      delete document.documentElement.dataset.tovalsGrid;
+    };
+    // The boot runs once per mount; its inputs are fixed for the life of the window.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    if (!handle) return;
+    const onCommentRequest = () => handlers.openInsertCommentDialog();
+    window.addEventListener(INSERT_COMMENT_REQUEST, onCommentRequest);
+    return () => window.removeEventListener(INSERT_COMMENT_REQUEST, onCommentRequest);
+  }, [handle, handlers]);
+
+  return { state, handle, handlers, dialogs, pendingDialog };
+}
