@@ -5,7 +5,7 @@ import { defineConfig, type Plugin } from 'vite';
 
 const repoRoot = path.dirname(fileURLToPath(import.meta.url));
 const publicDir = path.resolve(repoRoot, 'public');
-const outDir = path.resolve(repoRoot, 'build/ui');
+const defaultOutDir = path.resolve(repoRoot, 'build/ui');
 
 function copyTree(from: string, to: string): void {
   mkdirSync(to, { recursive: true });
@@ -20,9 +20,13 @@ function copyTree(from: string, to: string): void {
 // public/ is the Vite root (it holds index.html), so it cannot also be the static folder:
 // copy the pictures beside the entry document by hand.
 function copyPictures(): Plugin {
+  let outDir = defaultOutDir;
   return {
     name: 'tovals-copy-pictures',
     apply: 'build',
+    configResolved(config) {
+      outDir = path.resolve(config.root, config.build.outDir);
+    },
     closeBundle() {
       if (!existsSync(publicDir)) return;
       for (const name of readdirSync(publicDir)) {
@@ -41,7 +45,7 @@ export default defineConfig({
   oxc: { jsx: { runtime: 'automatic' } },
   worker: { format: 'iife' },
   build: {
-    outDir,
+    outDir: defaultOutDir,
     emptyOutDir: true,
     chunkSizeWarningLimit: 10_000,
     rolldownOptions: {
