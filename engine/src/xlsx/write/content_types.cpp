@@ -1,5 +1,8 @@
 #include "xlsx/write/content_types.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "xlsx/write/write_text.h"
 
 namespace tovals::xlsxwrite {
@@ -30,7 +33,16 @@ std::string buildContentTypesXml(const PackagePlan& plan) {
                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
     appendDefault(out, "xml", "application/xml");
     appendDefault(out, "rels", "application/vnd.openxmlformats-package.relationships+xml");
-    // Slot: one Default per image extension in use.
+    for (std::string_view ext : plan.imageExtensions) {
+        if (ext == "jpeg") {
+            appendDefault(out, "jpg", "image/jpeg");
+            appendDefault(out, "jpeg", "image/jpeg");
+        } else if (ext == "svg") {
+            appendDefault(out, "svg", "image/svg+xml");
+        } else {
+            appendDefault(out, ext, "image/" + std::string(ext));
+        }
+    }
     appendOverride(out, "/xl/workbook.xml", std::string(kSpreadsheetMl) + "sheet.main+xml");
     appendOverride(out, "/xl/styles.xml", std::string(kSpreadsheetMl) + "styles+xml");
     const std::string worksheet = std::string(kSpreadsheetMl) + "worksheet+xml";
@@ -40,9 +52,29 @@ std::string buildContentTypesXml(const PackagePlan& plan) {
         partName += ".xml";
         appendOverride(out, partName, worksheet);
     }
-    // Slot: tables.
+    const auto appendNumbered = [&out](std::string_view prefix, int count, std::string_view contentType) {
+        for (int k = 1; k <= count; ++k) {
+            std::string partName(prefix);
+            appendInt(partName, k);
+            partName += ".xml";
+            appendOverride(out, partName, contentType);
+        }
+    };
+    appendNumbered("/xl/tables/table", plan.tableParts, std::string(kSpreadsheetMl) + "table+xml");
     if (plan.sharedStrings) appendOverride(out, "/xl/sharedStrings.xml", std::string(kSpreadsheetMl) + "sharedStrings+xml");
-    // Slots: comments, drawings, charts.
+    appendNumbered("/xl/comments", plan.commentParts, std::string(kSpreadsheetMl) + "comments+xml");
+    appendNumbered("/xl/drawings/drawing", plan.drawingParts, "application/vnd.openxmlformats-officedocument.drawing+xml");
+    // Charts by file name as text: chart1, chart10, chart2.
+    std::vector<std::string> charts;
+    for (int m = 1; m <= plan.chartParts; ++m) {
+        std::string partName = "/xl/charts/chart";
+        appendInt(partName, m);
+        charts.push_back(partName + ".xml");
+    }
+    std::sort(charts.begin(), charts.end());
+    for (const std::string& chart : charts) {
+        appendOverride(out, chart, "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    }
     out += "</Types>";
     return out;
 }

@@ -3,14 +3,17 @@
 #include <unordered_set>
 
 #include "tovals/error.h"
+#include "xlsx/write/comments.h"
+#include "xlsx/write/tables.h"
 
 namespace tovals::xlsxwrite {
 namespace {
 
-PlannedSheet planned(int number, const JsonValue* sheet) {
+PlannedSheet planned(int number, const JsonValue* sheet, std::string_view id) {
     PlannedSheet out;
     out.number = number;
     out.sheet = sheet;
+    out.id = id;
     const std::string_view name = textOf(member(sheet, "name")).value_or("");
     out.name = name.empty() ? std::string_view("Sheet") : name;
     out.hidden = isTruthy(member(sheet, "hidden"));
@@ -33,12 +36,12 @@ std::vector<PlannedSheet> planSheets(const JsonValue& workbook) {
             const auto key = textOf(&id);
             const JsonValue* sheet = key ? member(sheets, *key) : nullptr;
             if (!sheet || !sheet->IsObject() || !placed.insert(sheet).second) continue;
-            plan.push_back(planned(number, sheet));
+            plan.push_back(planned(number, sheet, *key));
         }
     }
     for (auto it = sheets->MemberBegin(); it != sheets->MemberEnd(); ++it) {
         if (!it->value.IsObject() || !placed.insert(&it->value).second) continue;
-        plan.push_back(planned(++number, &it->value));
+        plan.push_back(planned(++number, &it->value, keyOf(it->name)));
     }
     // Other programs refuse a workbook whose every sheet is hidden.
     bool anyVisible = false;
@@ -51,6 +54,35 @@ std::vector<PlannedSheet> planSheets(const JsonValue& workbook) {
         plan.push_back(standIn);
     }
     return plan;
+}
+
+std::vector<std::string> planTables(PackagePlan& plan) {
+    std::vector<std::string> parts;
+    for (PlannedSheet& sheet : plan.sheets) {
+        const JsonValue* tables = member(sheet.sheet, "tables");
+        if (!tables || !tables->IsArray()) continue;
+        sheet.firstTable = static_cast<int>(parts.size()) + 1;
+        for (const JsonValue& table : tables->GetArray()) {
+            std::string xml = buildTableXml(table, static_cast<int>(parts.size()) + 1);
+            if (xml.empty()) continue;
+            parts.push_back(std::move(xml));
+            ++sheet.tableCount;
+        }
+    }
+    plan.tableParts = static_cast<int>(parts.size());
+    return parts;
+}
+
+std::vector<std::string> planComments(PackagePlan& plan) {
+    std::vector<std::string> parts;
+    for (PlannedSheet& sheet : plan.sheets) {
+        std::string xml = buildCommentsXml(member(sheet.sheet, "comments"));
+        if (xml.empty()) continue;
+        parts.push_back(std::move(xml));
+        sheet.commentsPart = static_cast<int>(parts.size());
+    }
+    plan.commentParts = static_cast<int>(parts.size());
+    return parts;
 }
 
 }  // namespace tovals::xlsxwrite

@@ -1,6 +1,7 @@
 #include "xlsx/write/relationships.h"
 
 #include "xlsx/write/write_text.h"
+#include "xlsx/write/xml_escape.h"
 
 namespace tovals::xlsxwrite {
 namespace {
@@ -41,6 +42,45 @@ std::string buildWorkbookRelationshipsXml(const PackagePlan& plan) {
     }
     appendRelationship(out, "rIdStyles", "styles", "styles.xml");
     if (plan.sharedStrings) appendRelationship(out, "rIdStrings", "sharedStrings", "sharedStrings.xml");
+    out += "</Relationships>";
+    return out;
+}
+
+std::string buildSheetRelationshipsXml(const SheetRelationships& relationships) {
+    std::string out(kHeader);
+    std::string id;
+    const auto numbered = [&id](int number) -> std::string_view {
+        id = "rId";
+        appendInt(id, number);
+        return id;
+    };
+    for (int k = 0; k < relationships.hyperlinks(); ++k) {
+        out += "<Relationship Id=\"";
+        out += numbered(relationships.hyperlinkId(k));
+        out += "\" Type=\"";
+        out += kTypeBase;
+        out += "hyperlink\" Target=\"";
+        appendEscapeXmlAttribute(out, relationships.hyperlinkTargets[static_cast<std::size_t>(k)]);
+        out += "\" TargetMode=\"External\"/>";
+    }
+    for (int k = 0; k < relationships.tables; ++k) {
+        std::string target = "../tables/table";
+        appendInt(target, relationships.firstTable + k);
+        target += ".xml";
+        appendRelationship(out, numbered(relationships.tableId(k)), "table", target);
+    }
+    if (relationships.commentsPart) {
+        std::string target = "../comments";
+        appendInt(target, relationships.commentsPart);
+        target += ".xml";
+        appendRelationship(out, numbered(relationships.commentsId()), "comments", target);
+    }
+    if (relationships.drawingPart) {
+        std::string target = "../drawings/drawing";
+        appendInt(target, relationships.drawingPart);
+        target += ".xml";
+        appendRelationship(out, numbered(relationships.drawingId()), "drawing", target);
+    }
     out += "</Relationships>";
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Relationship parts: the package root's, the workbook's and each sheet's.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "xlsx/write/package_plan.h"
 
@@ -14,16 +16,21 @@ std::string buildWorkbookRelationshipsXml(const PackagePlan& plan);
 
 // A sheet's relationships, numbered without gaps: external hyperlinks, tables, comments, drawing.
 struct SheetRelationships {
-    int hyperlinks = 0;
+    std::vector<std::string_view> hyperlinkTargets;  // external links, rId1 to rId{H}
+    int firstTable = 0;                              // k of the first of its `tables` parts
     int tables = 0;
-    bool comments = false;
-    bool drawing = false;
+    int commentsPart = 0;  // N; 0 without comments
+    int drawingPart = 0;   // n; 0 without drawings
 
-    bool empty() const { return hyperlinks == 0 && tables == 0 && !comments && !drawing; }
+    int hyperlinks() const { return static_cast<int>(hyperlinkTargets.size()); }
+    bool empty() const { return hyperlinkTargets.empty() && tables == 0 && commentsPart == 0 && drawingPart == 0; }
     int hyperlinkId(int k) const { return 1 + k; }  // k from 0
-    int tableId(int k) const { return hyperlinks + 1 + k; }
-    int commentsId() const { return hyperlinks + tables + 1; }
-    int drawingId() const { return hyperlinks + tables + (comments ? 1 : 0) + 1; }
+    int tableId(int k) const { return hyperlinks() + 1 + k; }
+    int commentsId() const { return hyperlinks() + tables + 1; }
+    int drawingId() const { return hyperlinks() + tables + (commentsPart ? 1 : 0) + 1; }
 };
+
+// "xl/worksheets/_rels/sheet{i}.xml.rels".
+std::string buildSheetRelationshipsXml(const SheetRelationships& relationships);
 
 }  // namespace tovals::xlsxwrite

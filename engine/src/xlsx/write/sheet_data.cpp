@@ -141,6 +141,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
     const CellContent content = cellContentOf(fields, writer.scratch);
     const std::string_view formula = formulaOf(fields);
     const int xf = fields.s ? resolveStyle(writer.styles, fields.s) : 0;
+    if (fields.p && writer.links) collectCellLinks(fields.p, writer.row, column, *writer.links);
 
     switch (content.kind) {
         case CellKind::Empty:
@@ -214,6 +215,7 @@ void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& wri
         const std::size_t openEnd = out.size();
         out.push_back('>');
         sortedColumns(row.cells, writer.columns);
+        writer.row = row.row;
         for (const auto& [column, cell] : writer.columns) appendCellXml(out, *cell, number, column, writer);
         if (out.size() == openEnd + 1) {
             out.back() = '/';

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "xlsx/write/hyperlinks.h"
 #include "xlsx/write/shared_strings.h"
 #include "xlsx/write/snapshot_json.h"
 #include "xlsx/write/style_registry.h"
@@ -46,6 +47,9 @@ struct CellWriter {
     // Takes the part text written so far and leaves it empty, so a large sheet is never held whole;
     // without it the whole part stays in the output string.
     std::function<void(std::string&)> drain;
+    // When set, the links of the cells' rich text are gathered here as the cells are written.
+    std::vector<HyperlinkEntry>* links = nullptr;
+    std::int32_t row = 0;  // the row being written
 };
 
 void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& writer);

@@ -125,7 +125,7 @@ void appendCellStyles(std::string& out) {
 
 }  // namespace
 
-std::string buildStylesXml(const StyleRegistry& registry) {
+std::string buildStylesXml(const StyleRegistry& registry, const std::vector<DxfEntry>& dxfs) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     appendNumFmts(out, registry);
@@ -135,7 +135,7 @@ std::string buildStylesXml(const StyleRegistry& registry) {
     appendCellStyleXfs(out);
     appendCellXfs(out, registry);
     appendCellStyles(out);
-    // Slot: <dxfs> for the styles of conditional-format rules.
+    appendDxfs(out, dxfs);
     out += "</styleSheet>";
     return out;
 }

@@ -22,3 +22,14 @@ inline double rowHeightPoints(double px) {
 }
 
 }  // namespace tovals::xlsxwrite
+
+namespace tovals::xlsxwrite {
+
+// Drawing positions: 9525 EMU to the pixel (914400 to the inch at 96 px). Rounded, and clamped into
+// what the drawing schema's coordinates allow (never negative here).
+inline long long pixelsToEmu(double px) {
+    if (!std::isfinite(px) || px <= 0) return 0;
+    return static_cast<long long>(std::fmin(std::round(px * 9525), 27273042316900.0));
+}
+
+}  // namespace tovals::xlsxwrite

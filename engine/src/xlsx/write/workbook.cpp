@@ -1,5 +1,6 @@
 #include "xlsx/write/workbook.h"
 
+#include "xlsx/write/defined_names.h"
 #include "xlsx/write/write_text.h"
 #include "xlsx/write/xml_escape.h"
 
@@ -36,7 +37,7 @@ std::string buildWorkbookXml(const PackagePlan& plan) {
                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     appendWorkbookPr(out, plan);
     appendSheets(out, plan);
-    // Slot: <definedNames>.
+    appendDefinedNames(out, plan.definedNames, plan.sheets.size());
     out += "</workbook>";
     return out;
 }

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "xlsx/write/argb_color.h"
+#include "xlsx/write/auto_filter.h"
+#include "xlsx/write/conditional_formats.h"
+#include "xlsx/write/data_validations.h"
+#include "xlsx/write/hyperlinks.h"
+#include "xlsx/write/sheet_protection.h"
 #include "xlsx/write/units.h"
 #include "xlsx/write/write_text.h"
 
@@ -167,9 +172,44 @@ void appendMergeCells(std::string& out, const JsonValue* sheet) {
     out += ">" + cells + "</mergeCells>";
 }
 
-void buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells) {
+namespace {
+
+void appendRelationshipElement(std::string& out, std::string_view element, int id) {
+    out += "\n<";
+    out += element;
+    out += " r:id=\"rId";
+    appendInt(out, id);
+    out += "\"/>";
+}
+
+void appendTableParts(std::string& out, const SheetRelationships& relationships) {
+    if (relationships.tables == 0) return;
+    out += "\n<tableParts";
+    appendIntAttribute(out, "count", relationships.tables);
+    out += ">";
+    for (int k = 0; k < relationships.tables; ++k) {
+        out += "<tablePart r:id=\"rId";
+        appendInt(out, relationships.tableId(k));
+        out += "\"/>";
+    }
+    out += "</tableParts>";
+}
+
+}  // namespace
+
+SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells) {
     const JsonValue* sheet = input.sheet;
     const SheetRows rows = collectSheetRows(member(sheet, "cellData"), member(sheet, "rowData"));
+    SheetRelationships relationships = input.relationships;
+    relationships.hyperlinkTargets.clear();
+    // The sheet's own link records win; without any, the links come from the cells' rich text.
+    const JsonValue* records = member(sheet, "hyperlinks");
+    const bool ownLinks = records && records->IsArray() && !records->Empty();
+    std::vector<HyperlinkEntry> links = ownLinks ? hyperlinkEntriesOf(records) : std::vector<HyperlinkEntry>();
+    cells.links = ownLinks ? nullptr : &links;
+    std::vector<DxfEntry> unusedDxfs;
+    std::vector<DxfEntry>& dxfs = input.dxfs ? *input.dxfs : unusedDxfs;
+
     out.clear();
     // Generous: pages reserved but never written cost nothing, a regrowth copies the whole part.
     // A drained part only ever holds about one chunk.
@@ -185,16 +225,19 @@ void buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter
     appendCols(out, sheet);
     out += "\n";
     appendSheetDataXml(out, rows, cells);
-    // Slot: <sheetProtection>.
-    // Slot: <autoFilter>.
+    cells.links = nullptr;
+    appendSheetProtection(out, sheet);
+    appendAutoFilter(out, sheet);
     appendMergeCells(out, sheet);
-    // Slot: <conditionalFormatting>, one or more.
-    // Slot: <dataValidations>.
-    // Slot: <hyperlinks>, r:id from input.relationships.hyperlinkId(k).
-    // Slot: <drawing r:id>, from input.relationships.drawingId().
-    // Slot: <legacyDrawing r:id>, for comments, from input.relationships.commentsId().
-    // Slot: <tableParts>, r:id from input.relationships.tableId(k).
+    appendConditionalFormatting(out, sheet, dxfs);
+    appendDataValidations(out, sheet);
+    appendHyperlinks(out, links, relationships.hyperlinkTargets);
+    if (relationships.drawingPart) appendRelationshipElement(out, "drawing", relationships.drawingId());
+    // Comments name their own relationship here; no legacy shape part is written.
+    if (relationships.commentsPart) appendRelationshipElement(out, "legacyDrawing", relationships.commentsId());
+    appendTableParts(out, relationships);
     out += "\n</worksheet>";
+    return relationships;
 }
 
 }  // namespace tovals::xlsxwrite

@@ -1,7 +1,9 @@
 #pragma once
 // A worksheet part, assembled in the schema's element order.
 #include <string>
+#include <vector>
 
+#include "xlsx/write/differential_formats.h"
 #include "xlsx/write/package_plan.h"
 #include "xlsx/write/relationships.h"
 #include "xlsx/write/sheet_data.h"
@@ -11,11 +13,13 @@ namespace tovals::xlsxwrite {
 struct WorksheetInput {
     const JsonValue* sheet = nullptr;  // nullptr: the empty stand-in sheet
     bool selected = false;             // the first sheet: its view carries the selection mark
-    SheetRelationships relationships;  // ids of the later features' r:id attributes
+    SheetRelationships relationships;  // its tables, comments and drawing parts
+    std::vector<DxfEntry>* dxfs = nullptr;  // the workbook's differential formats, appended to
 };
 
-// Writes the part into `out` (cleared first; its capacity is reused).
-void buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells);
+// Writes the part into `out` (cleared first; its capacity is reused). Returns the sheet's
+// relationships: the input's, with the external hyperlinks found while writing.
+SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells);
 
 // The elements, each appending nothing when it has nothing to say.
 void appendSheetPr(std::string& out, const JsonValue* sheet);

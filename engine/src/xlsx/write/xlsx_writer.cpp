@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "xlsx/write/content_types.h"
+#include "xlsx/write/drawings.h"
 #include "xlsx/write/package_plan.h"
 #include "xlsx/write/part_compression.h"
 #include "xlsx/write/relationships.h"
@@ -28,11 +29,24 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     const SharedStringCache strings = populateSharedStringCache(workbook);
     plan.sharedStrings = !strings.entries.empty();
     plan.date1904 = isTruthy(member(&workbook, "date1904"));
+    plan.definedNames = member(&workbook, "definedNames");
+    const std::vector<std::string> tables = planTables(plan);
+    const std::vector<std::string> comments = planComments(plan);
+    DrawingParts drawings = buildDrawingParts(member(&workbook, "tovalsDrawings"), plan.sheets);
+    plan.drawingParts = static_cast<int>(drawings.parts.size());
+    plan.chartParts = drawings.charts;
+    for (const MediaFile& file : drawings.media.files) {
+        bool seen = false;
+        for (std::string_view ext : plan.imageExtensions) seen = seen || ext == file.ext;
+        if (!seen) plan.imageExtensions.push_back(file.ext);
+    }
     StyleRegistry styles = buildStyleRegistry(member(&workbook, "styles"));
+    std::vector<DxfEntry> dxfs;
 
     // Entries in package order; the styles part is built last but stands fifth.
     std::vector<ZipEntry> entries;
-    entries.reserve(6 + plan.sheets.size());
+    entries.reserve(6 + plan.sheets.size() * 2 + tables.size() + comments.size() + drawings.parts.size() * 2 +
+                    static_cast<std::size_t>(drawings.charts) + drawings.media.files.size());
     entries.push_back(compressPart("[Content_Types].xml", buildContentTypesXml(plan)));
     entries.push_back(compressPart("_rels/.rels", buildRootRelationshipsXml()));
     entries.push_back(compressPart("xl/workbook.xml", buildWorkbookXml(plan)));
@@ -43,10 +57,17 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     // One buffer for every sheet part, compressed chunk by chunk while it is written.
     std::string part;
     CellWriter cells{styles, strings, {}, {}, {}};
+    std::vector<std::pair<int, std::string>> sheetRelationships;  // sheet number, part text
     for (std::size_t i = 0; i < plan.sheets.size(); ++i) {
+        const PlannedSheet& planned = plan.sheets[i];
         WorksheetInput input;
-        input.sheet = plan.sheets[i].sheet;
+        input.sheet = planned.sheet;
         input.selected = i == 0;
+        input.relationships.firstTable = planned.firstTable;
+        input.relationships.tables = planned.tableCount;
+        input.relationships.commentsPart = planned.commentsPart;
+        input.relationships.drawingPart = planned.drawingPart;
+        input.dxfs = &dxfs;
         std::string name = "xl/worksheets/sheet";
         appendInt(name, plan.sheets[i].number);
         name += ".xml";
@@ -55,16 +76,38 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
             compressor.append(text);
             text.clear();
         };
-        buildWorksheetXml(part, input, cells);
+        const SheetRelationships relationships = buildWorksheetXml(part, input, cells);
         compressor.append(part);
         entries.push_back(compressor.finish());
+        if (!relationships.empty()) sheetRelationships.emplace_back(planned.number, buildSheetRelationshipsXml(relationships));
     }
     cells.drain = nullptr;
     part = std::string();
-    // Slots: sheet relationship parts, tables.
+    for (const auto& [number, xml] : sheetRelationships) {
+        std::string name = "xl/worksheets/_rels/sheet";
+        appendInt(name, number);
+        entries.push_back(compressPart(name + ".xml.rels", xml));
+    }
+    const auto pushNumbered = [&entries](std::string_view prefix, std::size_t number, std::string_view suffix,
+                                         std::string_view text) {
+        std::string name(prefix);
+        appendInt(name, static_cast<long long>(number));
+        name += suffix;
+        entries.push_back(compressPart(std::move(name), text));
+    };
+    for (std::size_t k = 0; k < tables.size(); ++k) pushNumbered("xl/tables/table", k + 1, ".xml", tables[k]);
     if (plan.sharedStrings) entries.push_back(compressPart("xl/sharedStrings.xml", buildSharedStringsXml(strings)));
-    // Slots: comments, drawings, charts, media.
-    entries[stylesSlot] = compressPart("xl/styles.xml", buildStylesXml(styles));
+    for (std::size_t n = 0; n < comments.size(); ++n) pushNumbered("xl/comments", n + 1, ".xml", comments[n]);
+    for (const DrawingPart& drawing : drawings.parts) pushNumbered("xl/drawings/drawing", drawing.number, ".xml", drawing.xml);
+    for (const DrawingPart& drawing : drawings.parts) {
+        pushNumbered("xl/drawings/_rels/drawing", drawing.number, ".xml.rels", drawing.relationshipsXml);
+    }
+    if (drawings.charts > 0) {
+        const std::string chart = buildChartShellXml();
+        for (int m = 1; m <= drawings.charts; ++m) pushNumbered("xl/charts/chart", static_cast<std::size_t>(m), ".xml", chart);
+    }
+    for (const MediaFile& file : drawings.media.files) entries.push_back(compressPart("xl/media/" + file.fileName, file.bytes));
+    entries[stylesSlot] = compressPart("xl/styles.xml", buildStylesXml(styles, dxfs));
     return assembleZip(entries);
 }
 

@@ -1,0 +1,106 @@
+#include "xlsx/write/auto_filter.h"
+
+#include <cmath>
+#include <set>
+
+#include "xlsx/write/cell_ranges.h"
+#include "xlsx/write/write_text.h"
+#include "xlsx/write/xml_escape.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+bool isFilterOperator(std::string_view name) {
+    return name == "equal" || name == "notEqual" || name == "greaterThan" || name == "greaterThanOrEqual" ||
+           name == "lessThan" || name == "lessThanOrEqual";
+}
+
+// A criterion's value as text; false when it is neither text nor a finite number.
+bool appendFilterValue(std::string& out, const JsonValue* value) {
+    if (const auto text = textOf(value)) {
+        appendEscapeXmlAttribute(out, *text);
+        return true;
+    }
+    if (const auto number = numberOf(value)) {
+        appendDecimal(out, *number);
+        return true;
+    }
+    return false;
+}
+
+void appendValueFilters(std::string& out, const JsonValue* filters) {
+    out += "<filters";
+    if (isOn(member(filters, "blank"))) out += " blank=\"1\"";
+    out += ">";
+    if (const JsonValue* values = member(filters, "filters"); values && values->IsArray()) {
+        for (const JsonValue& value : values->GetArray()) {
+            std::string text;
+            if (!appendFilterValue(text, &value)) continue;
+            out += "<filter val=\"" + text + "\"/>";
+        }
+    }
+    out += "</filters>";
+}
+
+// False when no criterion is usable, so the column is written without one.
+bool appendCustomFilters(std::string& out, const JsonValue* custom) {
+    const JsonValue* criteria = member(custom, "customFilters");
+    if (!criteria || !criteria->IsArray()) return false;
+    std::string written;
+    int count = 0;
+    for (const JsonValue& criterion : criteria->GetArray()) {
+        if (count == 2) break;
+        const JsonValue* op = member(&criterion, "operator");
+        const std::string_view name = textOf(op).value_or("");
+        if (op && !op->IsNull() && !name.empty() && !isFilterOperator(name)) continue;
+        std::string value;
+        if (!appendFilterValue(value, member(&criterion, "val"))) continue;
+        written += "<customFilter";
+        if (!name.empty()) written += " operator=\"" + std::string(name) + "\"";
+        written += " val=\"" + value + "\"/>";
+        ++count;
+    }
+    if (count == 0) return false;
+    out += "<customFilters";
+    if (isOn(member(custom, "and"))) out += " and=\"1\"";
+    out += ">" + written + "</customFilters>";
+    return true;
+}
+
+}  // namespace
+
+void appendAutoFilter(std::string& out, const JsonValue* sheet) {
+    const JsonValue* filter = member(sheet, "autoFilter");
+    const auto range = featureRangeOf(member(filter, "ref"));
+    if (!range) return;
+    out += "\n<autoFilter ref=\"";
+    appendRangeText(out, *range);
+    out += "\">";
+    std::set<long long> seen;
+    if (const JsonValue* columns = member(filter, "filterColumns"); columns && columns->IsArray()) {
+        for (const JsonValue& column : columns->GetArray()) {
+            const auto colId = numberOf(member(&column, "colId"));
+            if (!colId || *colId < 0 || *colId != std::trunc(*colId) || *colId >= kMaxColumns) continue;
+            const long long id = static_cast<long long>(*colId);
+            if (!seen.insert(id).second) continue;
+            out += "<filterColumn";
+            appendIntAttribute(out, "colId", id);
+            const JsonValue* values = member(&column, "filters");
+            if (values && values->IsObject()) {
+                out += ">";
+                appendValueFilters(out, values);
+                out += "</filterColumn>";
+                continue;
+            }
+            std::string custom;
+            if (appendCustomFilters(custom, member(&column, "customFilters"))) {
+                out += ">" + custom + "</filterColumn>";
+                continue;
+            }
+            out += "/>";
+        }
+    }
+    out += "</autoFilter>";
+}
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,15 @@
+#pragma once
+// The sheet's `<autoFilter>` element.
+#include <string>
+
+#include "xlsx/write/snapshot_json.h"
+
+namespace tovals::xlsxwrite {
+
+// From `sheet.autoFilter`: nothing without a usable `ref`. A filter column needs a non-negative
+// integer `colId` (a repeated one is written once); value filters win over operator filters; an
+// operator criterion with an unknown operator or a value that is neither text nor number is left out,
+// and at most two are written.
+void appendAutoFilter(std::string& out, const JsonValue* sheet);
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,15 @@
+#pragma once
+// A sheet's comments part. No legacy shape part goes with it: the worksheet names the comments
+// relationship in `<legacyDrawing>` instead.
+#include <string>
+
+#include "xlsx/write/snapshot_json.h"
+
+namespace tovals::xlsxwrite {
+
+// The part for a sheet's `comments` list; "" when no comment has a usable cell reference, so the
+// sheet gets no part and no relationship. Authors are trimmed ("Unknown" when empty) and listed once,
+// in order of first appearance.
+std::string buildCommentsXml(const JsonValue* comments);
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,32 @@
+#pragma once
+// The pictures of a package: data URLs decoded once into media files shared by every drawing.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tovals::xlsxwrite {
+
+struct MediaFile {
+    std::string fileName;   // "image_{j}.{ext}"
+    std::string_view ext;   // "png", "jpeg", "gif" or "svg"
+    std::string bytes;
+};
+
+struct MediaBag {
+    std::vector<MediaFile> files;
+    std::unordered_map<std::string, std::size_t> byKey;  // duplicate key to index in `files`
+};
+
+// The extension a data URL's MIME type gives: "jpeg", "png", "gif", "svg"; any other type gives "png".
+std::string_view mediaExtFromMime(std::string_view mime);
+
+// The decoded bytes of base64 text; characters outside the alphabet are ignored, decoding stops at "=".
+std::string decodeBase64(std::string_view text);
+
+// The index in `files` of the media file for a picture `source`, added on first sight; -1 when the
+// source is not a base64 data URL or decodes to nothing. Pictures are the same when their extension, the length of
+// their base64 text and its first 256 characters agree.
+long long addMedia(MediaBag& bag, std::string_view source);
+
+}  // namespace tovals::xlsxwrite

@@ -1,0 +1,223 @@
+#include "xlsx/write/drawings.h"
+
+#include <cmath>
+#include <utility>
+
+#include "xlsx/write/units.h"
+#include "xlsx/write/write_text.h"
+#include "xlsx/write/xml_escape.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr std::string_view kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+
+struct AnchorPoint {
+    long long column = 0;
+    double columnOffset = 0;
+    long long row = 0;
+    double rowOffset = 0;
+};
+
+double pixels(const JsonValue* value) { return numberOf(value).value_or(0); }
+
+long long cellIndex(const JsonValue* value, long long limit) {
+    const double number = pixels(value);
+    if (number <= 0) return 0;
+    return static_cast<long long>(std::fmin(std::trunc(number), static_cast<double>(limit - 1)));
+}
+
+AnchorPoint pointOf(const JsonValue* point) {
+    return {cellIndex(member(point, "column"), kMaxColumns), pixels(member(point, "columnOffset")),
+            cellIndex(member(point, "row"), kMaxRows), pixels(member(point, "rowOffset"))};
+}
+
+void appendPoint(std::string& out, std::string_view element, const AnchorPoint& point) {
+    out += "<xdr:";
+    out += element;
+    out += "><xdr:col>";
+    appendInt(out, point.column);
+    out += "</xdr:col><xdr:colOff>";
+    appendInt(out, pixelsToEmu(point.columnOffset));
+    out += "</xdr:colOff><xdr:row>";
+    appendInt(out, point.row);
+    out += "</xdr:row><xdr:rowOff>";
+    appendInt(out, pixelsToEmu(point.rowOffset));
+    out += "</xdr:rowOff></xdr:";
+    out += element;
+    out += ">";
+}
+
+void appendAnchorStart(std::string& out, const JsonValue& record) {
+    const JsonValue* transform = member(&record, "sheetTransform");
+    const JsonValue* from = member(transform, "from");
+    const JsonValue* to = member(transform, "to");
+    const AnchorPoint start = from && from->IsObject() ? pointOf(from) : pointOf(&record);
+    AnchorPoint end;
+    if (to && to->IsObject()) {
+        end = pointOf(to);
+    } else {
+        end = pointOf(&record);
+        end.columnOffset += pixels(member(&record, "width"));
+        end.rowOffset += pixels(member(&record, "height"));
+    }
+    out += "<xdr:twoCellAnchor editAs=\"oneCell\">";
+    appendPoint(out, "from", start);
+    appendPoint(out, "to", end);
+}
+
+bool isChart(const JsonValue& record) {
+    const auto type = numberOf(member(&record, "drawingType"));
+    const JsonValue* chart = member(&record, "chart");
+    return (type && *type == 1) || (chart && chart->IsObject());
+}
+
+void appendRelationship(std::string& out, long long id, std::string_view type, std::string_view target) {
+    out += "<Relationship Id=\"rId";
+    appendInt(out, id);
+    out += "\" Type=\"";
+    out += kRelationshipsNs;
+    out += "/";
+    out += type;
+    out += "\" Target=\"";
+    out += target;
+    out += "\"/>";
+}
+
+// The picture's name: its drawing id without the characters markup would need escaped.
+std::string pictureName(const JsonValue& record, long long k) {
+    std::string name;
+    for (char c : textOf(member(&record, "drawingId")).value_or("")) {
+        if (c != '<' && c != '>' && c != '&' && c != '"' && c != '\'') name.push_back(c);
+    }
+    if (name.empty()) {
+        name = "pic";
+        appendInt(name, k + 1);
+    }
+    return xmlEscape(name, XmlPlace::Attribute);
+}
+
+// One sheet's part; false when no record could be written.
+bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts) {
+    std::string anchors;
+    std::string relationships;
+    long long k = 0;
+    for (const JsonValue& record : list.GetArray()) {
+        if (!record.IsObject()) continue;
+        if (isChart(record)) {
+            const int m = ++parts.charts;
+            appendAnchorStart(anchors, record);
+            anchors += "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr";
+            appendIntAttribute(anchors, "id", 2 + k);
+            anchors += " name=\"Chart ";
+            appendInt(anchors, k + 1);
+            anchors += "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
+                       "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+                       "<a:graphic><a:graphicData uri=\"";
+            anchors += kChartNs;
+            anchors += "\"><c:chart xmlns:c=\"";
+            anchors += kChartNs;
+            anchors += "\" xmlns:r=\"";
+            anchors += kRelationshipsNs;
+            anchors += "\" r:id=\"rId";
+            appendInt(anchors, k + 1);
+            anchors += "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+            std::string target = "../charts/chart";
+            appendInt(target, m);
+            target += ".xml";
+            appendRelationship(relationships, k + 1, "chart", target);
+            ++k;
+            continue;
+        }
+        const long long media = addMedia(parts.media, textOf(member(&record, "source")).value_or(""));
+        if (media < 0) continue;
+        appendAnchorStart(anchors, record);
+        anchors += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr";
+        appendIntAttribute(anchors, "id", 2 + k);
+        anchors += " name=\"" + pictureName(record, k) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr>";
+        anchors += "<xdr:blipFill><a:blip xmlns:r=\"";
+        anchors += kRelationshipsNs;
+        anchors += "\" r:embed=\"rId";
+        appendInt(anchors, k + 1);
+        anchors += "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+                   "<xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext";
+        appendIntAttribute(anchors, "cx", pixelsToEmu(pixels(member(&record, "width"))));
+        appendIntAttribute(anchors, "cy", pixelsToEmu(pixels(member(&record, "height"))));
+        anchors += "/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>"
+                   "<xdr:clientData/></xdr:twoCellAnchor>";
+        appendRelationship(relationships, k + 1, "image",
+                           "../media/" + parts.media.files[static_cast<std::size_t>(media)].fileName);
+        ++k;
+    }
+    if (k == 0) return false;
+    part.xml.assign(kDeclaration);
+    part.xml += "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"";
+    part.xml += kRelationshipsNs;
+    part.xml += "\">";
+    part.xml += anchors;
+    part.xml += "</xdr:wsDr>";
+    part.relationshipsXml.assign(kDeclaration);
+    part.relationshipsXml += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    part.relationshipsXml += relationships;
+    part.relationshipsXml += "</Relationships>";
+    return true;
+}
+
+}  // namespace
+
+DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<PlannedSheet>& sheets) {
+    DrawingParts parts;
+    if (!drawingsMap || !drawingsMap->IsObject()) return parts;
+    // Sheet id to list, in the order the ids first appear; a later list replaces an earlier one.
+    std::vector<std::pair<std::string_view, const JsonValue*>> lists;
+    for (auto workbook = drawingsMap->MemberBegin(); workbook != drawingsMap->MemberEnd(); ++workbook) {
+        if (!workbook->value.IsObject()) continue;
+        for (auto sheet = workbook->value.MemberBegin(); sheet != workbook->value.MemberEnd(); ++sheet) {
+            if (!sheet->value.IsArray() || sheet->value.Empty()) continue;
+            const std::string_view id = keyOf(sheet->name);
+            bool replaced = false;
+            for (auto& entry : lists) {
+                if (entry.first != id) continue;
+                entry.second = &sheet->value;
+                replaced = true;
+            }
+            if (!replaced) lists.emplace_back(id, &sheet->value);
+        }
+    }
+    for (const auto& [id, list] : lists) {
+        PlannedSheet* owner = nullptr;
+        for (PlannedSheet& sheet : sheets) {
+            if (sheet.sheet && sheet.id == id) owner = &sheet;
+        }
+        if (!owner) continue;
+        DrawingPart part;
+        part.number = static_cast<int>(parts.parts.size()) + 1;
+        if (!buildPart(*list, part, parts)) continue;
+        owner->drawingPart = part.number;
+        parts.parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::string buildChartShellXml() {
+    // The plot area (an empty bar chart on two axes) is what the chart schema requires at the least.
+    std::string out(kDeclaration);
+    out += "<c:chartSpace xmlns:c=\"";
+    out += kChartNs;
+    out += "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"";
+    out += kRelationshipsNs;
+    out += "\"><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>Chart</a:t></a:r></a:p></c:rich></c:tx>"
+           "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/>"
+           "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>"
+           "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+           "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea><c:plotVisOnly val=\"1\"/></c:chart></c:chartSpace>";
+    return out;
+}
+
+}  // namespace tovals::xlsxwrite
