@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "xlsx_write_test_support.h"
 
 namespace tovals {
@@ -23,7 +25,7 @@ bool checkerAvailable() {
 }
 
 int checkPackage(const Package& package, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "tovals_write_" + name + ".xlsx";
+    const std::string path = ::testing::TempDir() + "tovals_write_" + std::to_string(getpid()) + "_" + name + ".xlsx";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));

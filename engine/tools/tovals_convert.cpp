@@ -3,6 +3,7 @@
 //   .tovals -> .xlsx   build the archive from the snapshot
 //   .xlsx -> .xlsx     import then build (the round trip)
 //   .tovals -> .tovals re-indent
+//   .docx -> .tovals or .xlsx   Word import (tables become sheets), then as above
 // Errors go to stderr with exit code 1; OUT is replaced only once the new file is complete.
 
 #include <rapidjson/document.h>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovals/docx/docx.h"
 #include "tovals/error.h"
 #include "tovals/xlsx/xlsx.h"
 
@@ -127,7 +129,7 @@ std::vector<std::uint8_t> asBytes(std::string_view text) { return {text.begin(),
 int convert(const std::string& inPath, const std::string& outPath) {
   const std::string inExt = lowerExtension(inPath);
   const std::string outExt = lowerExtension(outPath);
-  if (inExt != "xlsx" && inExt != "tovals") throw EngineError("tovals-convert: unsupported input " + inPath);
+  if (inExt != "xlsx" && inExt != "tovals" && inExt != "docx") throw EngineError("tovals-convert: unsupported input " + inPath);
   if (outExt != "xlsx" && outExt != "tovals") throw EngineError("tovals-convert: unsupported output " + outPath);
 
   const std::string input = readFile(inPath);
@@ -135,6 +137,9 @@ int convert(const std::string& inPath, const std::string& outPath) {
   if (inExt == "xlsx") {
     const std::vector<std::uint8_t> bytes = asBytes(input);
     snapshot = tovals::importXlsx(bytes, baseName(inPath));
+  } else if (inExt == "docx") {
+    const std::vector<std::uint8_t> bytes = asBytes(input);
+    snapshot = tovals::importDocx(bytes, baseName(inPath));
   } else {
     checkJson(input, inPath);
     snapshot = input;
@@ -152,7 +157,7 @@ int convert(const std::string& inPath, const std::string& outPath) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: tovals-convert IN OUT   (.xlsx and .tovals, either way)\n";
+    std::cerr << "usage: tovals-convert IN OUT   (.xlsx and .tovals, either way; .docx as input)\n";
     return 2;
   }
   try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tovals/api/zip_api.h"
+#include "tovals/docx/docx.h"
 #include "tovals/error.h"
 #include "tovals/package/crc32.h"
 #include "tovals/version.h"
@@ -105,6 +106,26 @@ val importXlsx(const val& bytes, const std::string& fileName) {
     }
 }
 
+// {ok: true, value: snapshot JSON text} or {ok: false, error}.
+val importDocx(const val& bytes, const std::string& fileName) {
+    if (!isBytes(bytes)) return failure("importDocx: expected the document as a Uint8Array");
+    try {
+        const std::string json = tovals::importDocx(bytesFromJs(bytes), fileName);
+        val result = val::object();
+        result.set("ok", true);
+        result.set("value", json);
+        return result;
+    } catch (const tovals::EngineError& e) {
+        return failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return failure("importDocx: not enough memory to read this document");
+    } catch (const std::exception& e) {
+        return failure(std::string("importDocx: ") + e.what());
+    } catch (...) {
+        return failure("importDocx: unexpected failure");
+    }
+}
+
 // {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}.
 val buildXlsx(const std::string& jsonText) {
     try {
@@ -133,5 +154,6 @@ EMSCRIPTEN_BINDINGS(tovals_engine) {
     emscripten::function("zipReadText", &zipReadText);
     emscripten::function("zipBuild", &zipBuild);
     emscripten::function("importXlsx", &importXlsx);
+    emscripten::function("importDocx", &importDocx);
     emscripten::function("buildXlsx", &buildXlsx);
 }

@@ -1,8 +1,10 @@
-// Word import placeholder: the reader arrives with its own change.
+// Reading .docx files: the engine turns the document's tables, text and pictures into a workbook in its
+// worker, so a large document never freezes the window; only the final JSON.parse runs here.
+import { callEngine } from './engine';
 import type { WorkbookSnapshot } from './snapshot-types';
 
-export const DOCX_IMPORT_UNAVAILABLE = 'Word import is not available yet.';
-
-export async function importDocx(_bytes: Uint8Array, _fileName: string): Promise<WorkbookSnapshot> {
-  throw new Error(DOCX_IMPORT_UNAVAILABLE);
+// `bytes` are moved to the worker: the caller's buffer is empty afterwards.
+export async function importDocx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot> {
+  const json = await callEngine<string>('importDocx', [bytes, fileName], 'envelope');
+  return JSON.parse(json) as WorkbookSnapshot;
 }

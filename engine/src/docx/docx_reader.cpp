@@ -1,0 +1,263 @@
+// importDocx: a Word document's tables, body text and pictures read into the snapshot JSON.
+#include <chrono>
+#include <new>
+#include <stdexcept>
+
+#include "docx/document_scan.h"
+#include "docx/package.h"
+#include "docx/pictures.h"
+#include "docx/sheet_names.h"
+#include "json/json_writer.h"
+#include "tovals/docx/docx.h"
+#include "tovals/error.h"
+#include "tovals/package/zip_reader.h"
+
+namespace tovals {
+namespace {
+
+using namespace docxread;
+
+// Every row of a table is filled to the table's width, so a crafted table (one wide row, many short
+// ones) could ask for far more cells than the file holds; beyond this the import refuses.
+constexpr std::uint64_t kMaxCells = 10'000'000;
+
+struct SheetPlan {
+  std::string id;
+  std::string name;
+  std::string baseName;           // the name before it was made unique; pictures are placed by it
+  const DocxTable* table = nullptr;  // nullptr: the body-text sheet
+};
+
+struct PlacedPicture {
+  std::size_t sheet;
+  const std::string* dataUrl;
+};
+
+constexpr std::string_view kTextSheetName = "_Text";
+
+std::uint32_t randomSeed() {
+  try {
+    std::random_device device;
+    return device();
+  } catch (...) {
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
+void checkCellCount(const DocumentContent& content) {
+  std::uint64_t cells = content.lines.size();
+  for (const DocxTable& table : content.tables) cells += table.rows.size() * std::uint64_t{tableWidth(table)};
+  if (cells > kMaxCells) {
+    throw EngineError("importDocx: the document's tables are too large to open as a workbook (" +
+                      std::to_string(cells) + " cells)");
+  }
+}
+
+std::vector<SheetPlan> planSheets(const DocumentContent& content) {
+  std::vector<SheetPlan> sheets;
+  TakenNames taken;
+  const auto add = [&](std::string baseName, const DocxTable* table) {
+    std::string name = ensureUniqueName(taken, baseName);
+    std::string id = uniqueSheetId(taken, name, sheets.size());
+    sheets.push_back({std::move(id), std::move(name), std::move(baseName), table});
+  };
+  for (const DocxTable& table : content.tables) {
+    const std::vector<std::string>& firstRow = table.rows.front();
+    add(sanitizeSheetName(firstRow.empty() ? std::string_view() : std::string_view(firstRow.front())), &table);
+  }
+  if (!content.lines.empty()) add(std::string(kTextSheetName), nullptr);
+  return sheets;
+}
+
+// Each picture goes to the sheet of the last table starting before it (the body-text sheet when none
+// does), found by that table's name before de-duplication: the first sheet of that name takes it.
+std::vector<PlacedPicture> placePictures(const DocumentContent& content, const std::vector<SheetPlan>& sheets,
+                                         MediaLibrary& media, const ZipArchive& zip) {
+  std::vector<PlacedPicture> placed;
+  std::size_t tablesBefore = 0;
+  for (const PictureRef& picture : content.pictures) {
+    while (tablesBefore < content.tables.size() && content.tables[tablesBefore].start < picture.offset) {
+      ++tablesBefore;
+    }
+    if (picture.relationshipId.empty()) continue;
+    const std::string* dataUrl = pictureDataUrl(media, zip, picture.relationshipId);
+    if (!dataUrl) continue;
+    const std::string_view key = tablesBefore == 0 ? kTextSheetName : std::string_view(sheets[tablesBefore - 1].baseName);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      if (sheets[s].baseName == key) {
+        placed.push_back({s, dataUrl});
+        break;
+      }
+    }
+  }
+  return placed;
+}
+
+void writeCell(JsonWriter& json, long long column, std::string_view text) {
+  json.key(column);
+  json.beginObject();
+  json.key("v");
+  json.string(text);
+  json.endObject();
+}
+
+void writeSheet(JsonWriter& json, const SheetPlan& sheet, const DocumentContent& content) {
+  json.key(sheet.id);
+  json.beginObject();
+  json.key("id");
+  json.string(sheet.id);
+  json.key("name");
+  json.string(sheet.name);
+  json.key("cellData");
+  json.beginObject();
+  if (sheet.table) {
+    const std::size_t width = tableWidth(*sheet.table);
+    long long r = 0;
+    for (const std::vector<std::string>& row : sheet.table->rows) {
+      if (width > 0) {
+        json.key(r);
+        json.beginObject();
+        for (std::size_t c = 0; c < width; ++c) {
+          writeCell(json, static_cast<long long>(c), c < row.size() ? std::string_view(row[c]) : std::string_view());
+        }
+        json.endObject();
+      }
+      ++r;
+    }
+  } else {
+    for (std::size_t i = 0; i < content.lines.size(); ++i) {
+      json.key(static_cast<long long>(i));
+      json.beginObject();
+      writeCell(json, 0, content.lines[i]);
+      json.endObject();
+    }
+  }
+  json.endObject();
+  json.endObject();
+}
+
+void writeDrawing(JsonWriter& json, std::string_view drawingId, std::string_view dataUrl, std::string_view workbookId,
+                  std::string_view sheetId) {
+  json.beginObject();
+  json.key("drawingId");
+  json.string(drawingId);
+  json.key("drawingType");
+  json.integer(0);
+  json.key("imageSourceType");
+  json.string("BASE64");
+  json.key("source");
+  json.string(dataUrl);
+  json.key("unitId");
+  json.string(workbookId);
+  json.key("subUnitId");
+  json.string(sheetId);
+  json.key("transform");
+  json.beginObject();
+  json.key("sheetTransform");
+  json.beginObject();
+  json.key("originX");
+  json.integer(0);
+  json.key("originY");
+  json.integer(0);
+  json.key("width");
+  json.integer(200);
+  json.key("height");
+  json.integer(200);
+  json.key("unitId");
+  json.string(workbookId);
+  json.key("subUnitId");
+  json.string(sheetId);
+  json.endObject();
+  json.endObject();
+  json.endObject();
+}
+
+void writeDrawings(JsonWriter& json, const std::vector<PlacedPicture>& pictures, const std::vector<SheetPlan>& sheets,
+                   std::string_view workbookId) {
+  std::mt19937 random(randomSeed());
+  std::unordered_set<std::string> usedIds;
+  json.key("tovalsDrawings");
+  json.beginObject();
+  json.key(workbookId);
+  json.beginObject();
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    bool any = false;
+    for (const PlacedPicture& picture : pictures) {
+      if (picture.sheet != s) continue;
+      if (!any) {
+        json.key(sheets[s].id);
+        json.beginArray();
+        any = true;
+      }
+      writeDrawing(json, newDrawingId(random, usedIds), *picture.dataUrl, workbookId, sheets[s].id);
+    }
+    if (any) json.endArray();
+  }
+  json.endObject();
+  json.endObject();
+}
+
+MediaLibrary readMedia(const ZipArchive& zip, std::string_view documentPath) {
+  try {
+    if (const std::optional<std::string> rels = readTextPart(zip, relationshipsPathFor(documentPath))) {
+      return readImageRelationships(*rels, partFolder(documentPath));
+    }
+  } catch (const EngineError&) {
+    // An unreadable relationships part costs the pictures, not the tables and text.
+  }
+  return {};
+}
+
+std::string importDocument(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  const ZipArchive zip = openZip(bytes);
+  const std::optional<std::string> documentPath = locateMainDocument(zip);
+  if (!documentPath) throw EngineError("importDocx: missing word/document.xml");
+  const std::optional<std::string> xml = readTextPart(zip, *documentPath);
+  if (!xml) throw EngineError("importDocx: missing word/document.xml");
+
+  const DocumentContent content = scanDocument(*xml);
+  checkCellCount(content);
+  MediaLibrary media = readMedia(zip, *documentPath);
+  const std::vector<SheetPlan> sheets = planSheets(content);
+  const std::vector<PlacedPicture> pictures = placePictures(content, sheets, media, zip);
+  const std::string workbookId = workbookIdFor(fileName);
+
+  std::string out;
+  out.reserve(xml->size() / 2 + 4096);
+  JsonWriter json(out);
+  json.beginObject();
+  json.key("id");
+  json.string(workbookId);
+  json.key("name");
+  json.string(workbookNameFor(fileName));
+  json.key("sheetOrder");
+  json.beginArray();
+  for (const SheetPlan& sheet : sheets) json.string(sheet.id);
+  json.endArray();
+  json.key("sheets");
+  json.beginObject();
+  for (const SheetPlan& sheet : sheets) writeSheet(json, sheet, content);
+  json.endObject();
+  json.key("appVersion");
+  json.string("1.0.0");
+  json.key("styles");
+  json.beginObject();
+  json.endObject();
+  if (!pictures.empty()) writeDrawings(json, pictures, sheets, workbookId);
+  json.endObject();
+  return out;
+}
+
+}  // namespace
+
+std::string importDocx(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  try {
+    return importDocument(bytes, fileName);
+  } catch (const std::bad_alloc&) {
+    throw EngineError("importDocx: not enough memory to read this document");
+  } catch (const std::length_error&) {
+    throw EngineError("importDocx: not enough memory to read this document");
+  }
+}
+
+}  // namespace tovals

@@ -1,0 +1,159 @@
+// Pictures become image drawings on the sheet of the table they follow; pictures whose media cannot
+// be read are left out and the rest of the document still imports.
+#include <cstring>
+
+#include "docx/base64.h"
+#include "docx/pictures.h"
+#include "docx_test_support.h"
+
+namespace tovals::docxtest {
+namespace {
+
+// "hello" in Base64, as a media part's bytes and its data URL.
+constexpr const char* kMedia = "hello";
+constexpr const char* kMediaUrl = "data:image/png;base64,aGVsbG8=";
+
+Parts withPicture(const std::string& body, const std::string& target = "media/image1.png") {
+  return {{"word/document.xml", documentXml(body)},
+          {"word/_rels/document.xml.rels", imageRels({{"rIdImg", target}})},
+          {"word/media/image1.png", kMedia}};
+}
+
+const rapidjson::Value& drawingsOf(const rapidjson::Document& doc, const std::string& sheetId) {
+  return doc["tovalsDrawings"][doc["id"].GetString()][sheetId.c_str()];
+}
+
+TEST(DocxBase64, EncodesTheStandardVectors) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00\x3F", 4), "//4APw=="}};
+  for (const auto& c : cases) {
+    std::string out;
+    docxread::appendBase64(out, std::span(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()));
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+TEST(DocxPictures, MimeTypeFollowsTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"word/media/a.JPG", "image/jpeg"}, {"word/media/a.jpeg", "image/jpeg"}, {"a.gif", "image/gif"},
+      {"a.svg", "image/svg+xml"},         {"a.webp", "image/webp"},            {"a.png", "image/png"},
+      {"a.emf", "image/png"},             {"media.v2/noext", "image/png"}};
+  for (const auto& [path, mime] : cases) EXPECT_EQ(docxread::mimeTypeFor(path), mime) << path;
+}
+
+TEST(DocxReadPictures, APictureInsideTheSecondTableLandsOnItsSheet) {
+  const std::string second = "<w:tbl><w:tr>" + cell("Second") + "<w:tc>" + picture("rIdImg") + "</w:tc></w:tr></w:tbl>";
+  const auto doc = importParts(withPicture(table({{"First"}}) + second), "Pics.docx");
+  const std::string sheetId = sheetIds(doc)[1];
+  ASSERT_TRUE(doc.HasMember("tovalsDrawings"));
+  EXPECT_EQ(doc["tovalsDrawings"]["workbook-pics-docx"].MemberCount(), 1u);
+  const auto& drawings = drawingsOf(doc, sheetId);
+  ASSERT_EQ(drawings.Size(), 1u);
+  const auto& d = drawings[0];
+  const std::string drawingId = d["drawingId"].GetString();
+  EXPECT_EQ(drawingId.size(), 13u);
+  EXPECT_EQ(drawingId.rfind("draw-", 0), 0u);
+  EXPECT_EQ(drawingId.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", 5), std::string::npos);
+  EXPECT_EQ(d["drawingType"].GetInt(), 0);
+  EXPECT_STREQ(d["imageSourceType"].GetString(), "BASE64");
+  EXPECT_STREQ(d["source"].GetString(), kMediaUrl);
+  EXPECT_STREQ(d["unitId"].GetString(), "workbook-pics-docx");
+  EXPECT_EQ(d["subUnitId"].GetString(), sheetId);
+  ASSERT_EQ(d["transform"].MemberCount(), 1u);
+  const auto& t = d["transform"]["sheetTransform"];
+  EXPECT_EQ(t["originX"].GetInt(), 0);
+  EXPECT_EQ(t["originY"].GetInt(), 0);
+  EXPECT_EQ(t["width"].GetInt(), 200);
+  EXPECT_EQ(t["height"].GetInt(), 200);
+  EXPECT_STREQ(t["unitId"].GetString(), "workbook-pics-docx");
+  EXPECT_EQ(t["subUnitId"].GetString(), sheetId);
+}
+
+TEST(DocxReadPictures, APictureBeforeAnyTableGoesToTheTextSheetOrIsDropped) {
+  const auto withText = importParts(withPicture(picture("rIdImg") + table({{"T"}}) + para("body")));
+  EXPECT_EQ(drawingsOf(withText, "text").Size(), 1u);
+  const auto withoutText = importParts(withPicture(picture("rIdImg") + table({{"T"}})));
+  EXPECT_FALSE(withoutText.HasMember("tovalsDrawings"));
+}
+
+TEST(DocxReadPictures, PicturesAfterARepeatedTableNameGoToTheFirstSheetOfThatName) {
+  const auto doc = importParts(withPicture(table({{"Sales"}}) + picture("rIdImg") + table({{"Sales"}}) +
+                                           picture("rIdImg") + picture("rIdImg")));
+  EXPECT_EQ(sheetNames(doc), (std::vector<std::string>{"Sales", "Sales (2)"}));
+  const auto& drawings = drawingsOf(doc, "sales");
+  ASSERT_EQ(drawings.Size(), 3u);
+  // One media part used three times: three entries, three ids.
+  EXPECT_STRNE(drawings[0]["drawingId"].GetString(), drawings[1]["drawingId"].GetString());
+  EXPECT_STRNE(drawings[1]["drawingId"].GetString(), drawings[2]["drawingId"].GetString());
+  EXPECT_FALSE(doc["tovalsDrawings"][doc["id"].GetString()].HasMember("sales-2"));
+}
+
+TEST(DocxReadPictures, TargetsResolveAgainstTheDocumentFolderOrTheRoot) {
+  for (const char* target : {"media/image1.png", "/word/media/image1.png", "./media/../media/image1.png",
+                             "media/image%31.png", "Media/IMAGE1.png"}) {
+    const auto doc = importParts(withPicture(para("t") + picture("rIdImg"), target));
+    ASSERT_TRUE(doc.HasMember("tovalsDrawings")) << target;
+    EXPECT_STREQ(drawingsOf(doc, "text")[0]["source"].GetString(), kMediaUrl) << target;
+  }
+}
+
+TEST(DocxReadPictures, UnreadablePicturesAreLeftOutAndTheRestImports) {
+  const std::string body = table({{"T"}}) + picture("rIdImg") + picture("rIdUnknown") + picture("") +
+                           "<w:p><w:r><w:drawing><wp:anchor/></w:drawing></w:r></w:p>" + picture("rIdImg");
+  const struct {
+    const char* what;
+    Parts parts;
+    std::size_t drawings;
+  } cases[] = {
+      {"all readable", withPicture(body), 2},
+      {"media part missing", {{"word/document.xml", documentXml(body)}, {"word/_rels/document.xml.rels", imageRels({{"rIdImg", "media/image1.png"}})}}, 0},
+      {"no relationships part", {{"word/document.xml", documentXml(body)}, {"word/media/image1.png", kMedia}}, 0},
+      {"external target",
+       {{"word/document.xml", documentXml(body)},
+        {"word/_rels/document.xml.rels",
+         std::string("<Relationships><Relationship Id=\"rIdImg\" Type=\"") + kImageType +
+             "\" Target=\"media/image1.png\" TargetMode=\"External\"/></Relationships>"},
+        {"word/media/image1.png", kMedia}},
+       0},
+      {"not an image relationship",
+       {{"word/document.xml", documentXml(body)},
+        {"word/_rels/document.xml.rels",
+         "<Relationships><Relationship Id=\"rIdImg\" Type=\"x/imageX\" Target=\"media/image1.png\"/></Relationships>"},
+        {"word/media/image1.png", kMedia}},
+       0},
+      {"relationships part is not XML", {{"word/document.xml", documentXml(body)}, {"word/_rels/document.xml.rels", "\x01<<<"}, {"word/media/image1.png", kMedia}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto doc = importParts(c.parts);
+    EXPECT_EQ(sheetNames(doc), (std::vector<std::string>{"T"}));
+    if (c.drawings == 0) {
+      EXPECT_FALSE(doc.HasMember("tovalsDrawings"));
+    } else {
+      EXPECT_EQ(drawingsOf(doc, "t").Size(), c.drawings);
+    }
+  }
+}
+
+TEST(DocxReadPictures, ACorruptMediaPartCostsOnlyThatPicture) {
+  Parts parts = withPicture(table({{"T"}}) + picture("rIdImg") + picture("rIdOk"));
+  parts["word/_rels/document.xml.rels"] = imageRels({{"rIdImg", "media/image1.png"}, {"rIdOk", "media/ok.gif"}});
+  parts["word/media/image1.png"] = std::string(4000, 'x');
+  parts["word/media/ok.gif"] = kMedia;
+  std::vector<std::uint8_t> archive = makeArchive(parts);
+  // Flip a byte of the first media entry's compressed data (just past its local header and name).
+  const std::string name = "word/media/image1.png";
+  const auto at = std::search(archive.begin(), archive.end(), name.begin(), name.end());
+  ASSERT_NE(at, archive.end());
+  *(at + static_cast<std::ptrdiff_t>(name.size()) + 2) ^= 0x55;
+  const auto doc = parseJson(importDocx(archive, "Doc.docx"));
+  const auto& drawings = drawingsOf(doc, "t");
+  ASSERT_EQ(drawings.Size(), 1u);
+  EXPECT_STREQ(drawings[0]["source"].GetString(), "data:image/gif;base64,aGVsbG8=");
+}
+
+}  // namespace
+}  // namespace tovals::docxtest
