@@ -3,12 +3,16 @@
 
 For each file: tovals-convert FILE.xlsx OUT.xlsx (import, then write back) must succeed; OUT must pass the
 package and schema check; LibreOffice must read OUT with the same cell values as the original, sheet by sheet.
+Each Word document of corpus/docx is converted to .tovals and to .xlsx; the workbook must pass the same check
+and LibreOffice must read in it the cell texts of the imported record.
 Files in corpus/negative must fail to import with an error message. Exit status 1 when anything fails.
 
 usage: check_xlsx_corpus.py [--corpus DIR] [--bin DIR] [--keep DIR] [--only NAME...]
 """
 import argparse
+import csv
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -51,6 +55,90 @@ def sheet_csvs(outdir, stem):
     return {os.path.basename(p)[len(stem) + 1:]: p for p in glob.glob(os.path.join(outdir, glob.escape(stem) + "-*.csv"))}
 
 
+def record_rows(sheet):
+    """The imported record's cells as text rows, trailing empty cells and rows trimmed as in a CSV export."""
+    cells = sheet.get("cellData") or {}
+    rows = []
+    for r in sorted(cells, key=int):
+        row = cells[r] or {}
+        for c in row:
+            v = (row[c] or {}).get("v")
+            if v is None:
+                continue
+            text = v if isinstance(v, str) else ("TRUE" if v is True else "FALSE" if v is False else repr(v))
+            while len(rows) <= int(r):
+                rows.append([])
+            line = rows[int(r)]
+            while len(line) <= int(c):
+                line.append("")
+            line[int(c)] = text
+    return trim(rows)
+
+
+def trim(rows):
+    rows = [list(row) for row in rows]
+    for row in rows:
+        while row and row[-1] == "":
+            row.pop()
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
+def csv_rows(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return trim(list(csv.reader(f)))
+
+
+def check_word_documents(args, convert, checker, work, failures):
+    documents = sorted(glob.glob(os.path.join(args.corpus, "docx", "*.docx")))
+    if args.only:
+        documents = [f for f in documents if os.path.basename(f) in args.only]
+    written = []
+    for src in documents:
+        name = os.path.basename(src)
+        stem = os.path.splitext(name)[0]
+        record_path = os.path.join(work, "docx", stem + ".tovals")
+        out = os.path.join(work, "docx", stem + ".xlsx")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        r = run([convert, src, record_path], timeout=300)
+        if r.returncode != 0:
+            failures.append(f"{name}: Word import failed: {r.stderr.strip()}")
+            continue
+        record = json.load(open(record_path, encoding="utf-8"))
+        if not record.get("sheetOrder"):
+            continue  # a document without tables or text gives no sheets: nothing to write
+        r = run([convert, src, out], timeout=300)
+        if r.returncode != 0:
+            failures.append(f"{name}: Word import to .xlsx failed: {r.stderr.strip()}")
+            continue
+        r = run([sys.executable, checker, "--quiet", out], timeout=300)
+        if r.returncode != 0:
+            failures.append(f"{name}: written workbook fails the package/schema check:\n{(r.stdout + r.stderr).strip()[:1500]}")
+        written.append((stem, record, out))
+    if not shutil.which("libreoffice") or not written:
+        return len(documents)
+    home = os.path.join(work, "lo-home")
+    os.makedirs(home, exist_ok=True)
+    to_csv([o for _, _, o in written], os.path.join(work, "csv-docx"), home)
+    for stem, record, out in written:
+        got = sheet_csvs(os.path.join(work, "csv-docx"), stem)
+        sheets = [record["sheets"][sid] for sid in record["sheetOrder"]]
+        if len(got) != len(sheets):
+            failures.append(f"{stem}.docx: LibreOffice sees {len(got)} sheets in the workbook, the record has {len(sheets)}")
+            continue
+        for sheet in sheets:
+            csv_path = got.get(sheet["name"] + ".csv")
+            if csv_path is None:
+                failures.append(f"{stem}.docx: LibreOffice shows no sheet named {sheet['name']!r} (it sees {sorted(got)})")
+                continue
+            want, have = record_rows(sheet), csv_rows(csv_path)
+            if want != have:
+                failures.append(f"{stem}.docx [{sheet['name']}]: LibreOffice reads other cell texts than the record:\n"
+                                f"  record: {want[:5]}\n  LibreOffice: {have[:5]}")
+    return len(documents)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--corpus", default=os.path.join(SHARED, "corpus"))
@@ -78,7 +166,7 @@ def main():
     originals = sorted(glob.glob(os.path.join(args.corpus, "xlsx", "*.xlsx")))
     if args.only:
         originals = [f for f in originals if os.path.basename(f) in args.only]
-    if not originals:
+    if not originals and not glob.glob(os.path.join(args.corpus, "docx", "*.docx")):
         # A checkout without the shared corpus beside it has nothing to compare: say so, do not fail.
         print("no corpus files found in", args.corpus, "- skipped")
         return 0
@@ -122,10 +210,12 @@ def main():
                 r = run([sys.executable, compare, got[sheet], want_csv])
                 if r.returncode != 0:
                     value_problem(stem, sheet, f"{stem} [{sheet}]: cell values differ:\n{r.stdout.strip()}")
-    else:
+    elif not shutil.which("libreoffice"):
         print("libreoffice not found: cell values not compared")
 
-    print(f"{len(originals)} workbooks round-tripped, {len(failures)} problems, {len(known_seen)} known differences")
+    documents = check_word_documents(args, convert, checker, work, failures)
+    print(f"{len(originals)} workbooks round-tripped, {documents} Word documents imported, "
+          f"{len(failures)} problems, {len(known_seen)} known differences")
     for k in known_seen:
         print(" ~ known:", k)
     for f in failures:
