@@ -188,4 +188,24 @@ std::optional<std::string> PartReader::text(std::string_view path) const {
   return readPartText(zip_, *name);
 }
 
+std::optional<std::string> PartReader::optionalText(std::string_view path) const {
+  try {
+    return text(path);
+  } catch (const EngineError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> PartReader::bytes(std::string_view path, std::uint64_t maxBytes) const {
+  const std::optional<std::string> name = locate(path);
+  if (!name) return std::nullopt;
+  const ZipEntryInfo* entry = findZipEntry(zip_, *name);
+  if (entry->size > maxBytes) return std::nullopt;
+  try {
+    return readZipEntry(zip_, *entry);
+  } catch (const EngineError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace tovals::xlsxread

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tovals/package/zip_reader.h"
 
@@ -35,6 +36,11 @@ class PartReader {
   bool has(std::string_view path) const { return locate(path).has_value(); }
   // The part as UTF-8 text; nothing when missing. Throws EngineError when it is corrupt or too large.
   std::optional<std::string> text(std::string_view path) const;
+  // An optional part (comments, tables, drawings): a corrupt or oversized one counts as missing, so
+  // it costs only its own feature.
+  std::optional<std::string> optionalText(std::string_view path) const;
+  // The part's bytes when it exists, is readable and holds at most `maxBytes`; nothing otherwise.
+  std::optional<std::vector<std::uint8_t>> bytes(std::string_view path, std::uint64_t maxBytes) const;
 
  private:
   const ZipArchive& zip_;

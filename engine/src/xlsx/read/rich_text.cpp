@@ -1,31 +1,10 @@
 #include "xlsx/read/rich_text.h"
 
-#include <chrono>
-#include <random>
-
 namespace tovals::xlsxread {
-
-RichTextIds::RichTextIds() {
-  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) | device();
-  } catch (...) {
-    // No entropy source: the clock alone will do for ids that need only differ within a workbook.
-  }
-  state_ = seed | 1;
-}
 
 std::string RichTextIds::next() {
   std::string id = "rt-";
-  for (int i = 0; i < 8; ++i) {
-    // xorshift64*
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    const std::uint64_t r = state_ * 0x2545F4914F6CDD1DULL;
-    id.push_back("0123456789abcdefghijklmnopqrstuvwxyz"[(r >> 32) % 36]);
-  }
+  random_.appendBase36(id, 8);
   return id;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/json_writer.h"
+#include "xlsx/read/random_ids.h"
 #include "xlsx/read/shared_strings.h"
 #include "xlsx/read/style_record.h"
 
@@ -14,11 +15,10 @@ namespace tovals::xlsxread {
 // "rt-" + 8 base-36 characters; unique enough within a workbook.
 class RichTextIds {
  public:
-  RichTextIds();
   std::string next();
 
  private:
-  std::uint64_t state_;
+  RandomIds random_;
 };
 
 // Bold or italic from any run; size, colour and font from the first run that gives them; underline

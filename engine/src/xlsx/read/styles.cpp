@@ -161,6 +161,7 @@ ParsedStyles parseStylesXml(std::string_view xml, const ThemeColors& theme) {
   const std::unordered_map<long long, std::string> numFmts = readNumberFormats(xml);
 
   ParsedStyles parsed;
+  parsed.dxfs = parseDifferentialFormats(xml);
   XmlElement cellXfs;
   if (!findElement(xml, "cellXfs", cellXfs)) return parsed;
   std::vector<XmlAttr> attrs;

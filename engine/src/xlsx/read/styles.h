@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xlsx/read/differential_formats.h"
 #include "xlsx/read/style_record.h"
 #include "xlsx/read/theme.h"
 
@@ -11,6 +12,7 @@ namespace tovals::xlsxread {
 
 struct ParsedStyles {
   std::vector<StyleRecord> cellXfs;  // one per <xf> of <cellXfs>, by index
+  std::vector<DifferentialFormat> dxfs;  // by dxfId
   const StyleRecord* at(long long index) const {
     return index >= 0 && static_cast<std::size_t>(index) < cellXfs.size() ? &cellXfs[static_cast<std::size_t>(index)]
                                                                             : nullptr;

@@ -9,6 +9,7 @@
 #include "text/xml_scan.h"
 #include "tovals/text/a1.h"
 #include "tovals/text/number_text.h"
+#include "xlsx/read/cell_ranges.h"
 
 namespace tovals::xlsxread {
 namespace {
@@ -169,18 +170,7 @@ void writeSheetTail(JsonWriter& out, const SheetInput& sheet, const SheetLayout&
   if (!layout.merges.empty()) {
     out.key("mergeData");
     out.beginArray();
-    for (const CellRange& range : layout.merges) {
-      out.beginObject();
-      out.key("startRow");
-      out.integer(range.startRow);
-      out.key("endRow");
-      out.integer(range.endRow);
-      out.key("startColumn");
-      out.integer(range.startColumn);
-      out.key("endColumn");
-      out.integer(range.endColumn);
-      out.endObject();
-    }
+    for (const CellRange& range : layout.merges) writeCellRange(out, range);
     out.endArray();
   }
   if (!data.rows.empty()) {
@@ -234,7 +224,8 @@ void writeSheetTail(JsonWriter& out, const SheetInput& sheet, const SheetLayout&
 
 }  // namespace
 
-void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out) {
+void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out,
+                   SheetFeatureElements& features) {
   SheetLayout layout;
   SheetDataResult data;
   // The cells go straight into the output, so the keys known only after them (counts, merges) follow
@@ -272,10 +263,10 @@ void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellRead
     else if (name == "sheetFormatPr") readSheetFormatPr(element, layout);
     else if (name == "cols") readCols(element, layout);
     else if (name == "mergeCells") readMergeCells(element, layout);
+    else collectFeatureElement(element, features);
   }
   out.endObject();
   writeSheetTail(out, sheet, layout, data);
-  out.endObject();
 }
 
 }  // namespace tovals::xlsxread

@@ -12,6 +12,7 @@
 #include "xlsx/read/rich_text.h"
 #include "xlsx/read/shared_strings.h"
 #include "xlsx/read/sheet_data.h"
+#include "xlsx/read/sheet_features.h"
 #include "xlsx/read/styles.h"
 #include "xlsx/read/theme.h"
 #include "xlsx/read/workbook.h"
@@ -116,8 +117,9 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   adviseHugePages(out.data(), out.capacity());
   JsonWriter json(out);
   json.beginObject();
+  const std::string workbookId = "workbook-" + slug(fileName);
   json.key("id");
-  json.string("workbook-" + slug(fileName));
+  json.string(workbookId);
   json.key("name");
   json.string(stripExt(fileName));
   json.key("appVersion");
@@ -133,13 +135,20 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
 
   RichTextIds richTextIds;
   const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904};
+  MediaCache media(parts, maxPictureBytes(), maxWorkbookMediaText());
+  RandomIds drawingIds;
+  FeatureReadContext featureContext{parts, styles.dxfs, media, drawingIds, workbookId};
+  WorkbookFeatures features;
   json.key("sheets");
   json.beginObject();
   for (const SheetToRead& sheet : sheets) {
     const std::optional<std::string> xml = parts.text(sheet.path);
     json.key(sheet.id);
     const SheetInput input{sheet.id, sheet.meta->name, sheet.meta->hidden, sheet.meta->tabColor};
-    readWorksheet(xml ? std::string_view(*xml) : std::string_view(), input, context, json);
+    SheetFeatureElements elements;
+    readWorksheet(xml ? std::string_view(*xml) : std::string_view(), input, context, json, elements);
+    writeSheetFeatures(json, elements, sheet.id, sheet.path, featureContext, features);
+    json.endObject();
   }
   json.endObject();
 
@@ -150,6 +159,7 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
     writeStyleJson(json, styles.cellXfs[i]);
   }
   json.endObject();
+  writeWorkbookFeatures(json, features, *workbookXml, workbookId);
   json.endObject();
   return out;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// A comments part: each comment's cell, author and plain text (rich runs flattened).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json_writer.h"
+
+namespace tovals::xlsxread {
+
+struct SheetComment {
+  std::string ref;
+  std::string author;
+  std::string text;
+};
+
+std::vector<SheetComment> parseCommentsXml(std::string_view xml);
+// Writes the sheet's "comments" key when there are comments.
+void writeComments(JsonWriter& out, const std::vector<SheetComment>& comments);
+
+}  // namespace tovals::xlsxread

@@ -1,0 +1,35 @@
+#pragma once
+// Pictures of the drawing parts as data URLs. Each media part is encoded once however many anchors
+// show it, and sizes are capped per picture and per workbook so a hostile archive cannot exhaust memory.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "xlsx/read/package.h"
+
+namespace tovals::xlsxread {
+
+// MIME type by the file's extension, lower-cased; application/octet-stream when unknown.
+std::string_view mimeForImageExt(std::string_view path);
+void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
+
+class MediaCache {
+ public:
+  // `maxPictureBytes` caps one media part; `maxTextBytes` caps the data URL text handed out over the
+  // whole workbook, every use counted, so many anchors on one large picture cannot multiply it.
+  MediaCache(const PartReader& parts, std::uint64_t maxPictureBytes, std::uint64_t maxTextBytes)
+      : parts_(parts), maxPictureBytes_(maxPictureBytes), remaining_(maxTextBytes) {}
+  // "data:MIME;base64,..." for the media part at `path`; nullptr when it is missing, empty, unreadable,
+  // larger than a picture may be, or beyond what is left of the workbook's budget.
+  const std::string* dataUrl(const std::string& path);
+
+ private:
+  const PartReader& parts_;
+  std::uint64_t maxPictureBytes_;
+  std::uint64_t remaining_;
+  std::unordered_map<std::string, std::string> urls_;  // path -> data URL; empty = unusable
+};
+
+}  // namespace tovals::xlsxread

@@ -1,0 +1,345 @@
+#include "xlsx/read/drawings.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "json/json_writer.h"
+#include "text/xml_scan.h"
+#include "xlsx/read/drawing_units.h"
+#include "xlsx/read/relationships.h"
+
+namespace tovals::xlsxread {
+namespace {
+
+struct AnchorPoint {
+  long long column = 0;
+  double columnOffset = 0;  // pixels
+  long long row = 0;
+  double rowOffset = 0;
+};
+
+struct Geometry {
+  double offX = 0, offY = 0, cx = 0, cy = 0;  // EMU
+  double angle = 0;                           // degrees
+};
+
+// The anchor's object and where it sits.
+struct Anchor {
+  std::optional<AnchorPoint> from, to;
+  double extCx = 0, extCy = 0;  // a one-cell anchor's own size, EMU
+  std::optional<XmlElement> object;  // <pic> or <graphicFrame>
+};
+
+double numberIn(std::string_view inner) {
+  return parseNumber(trimXmlSpace(xmlTextContent(inner))).value_or(0);
+}
+
+// Unreadable parts count as 0.
+AnchorPoint parseAnchorPoint(const XmlElement& point) {
+  AnchorPoint p;
+  if (point.empty()) return p;
+  forEachChild(point.inner, [&](const XmlElement& child) {
+    if (child.empty()) return;
+    const std::string_view name = child.open.local;
+    if (name == "col") p.column = parseInteger(trimXmlSpace(xmlTextContent(child.inner))).value_or(0);
+    else if (name == "row") p.row = parseInteger(trimXmlSpace(xmlTextContent(child.inner))).value_or(0);
+    else if (name == "colOff") p.columnOffset = emuToPx(numberIn(child.inner));
+    else if (name == "rowOff") p.rowOffset = emuToPx(numberIn(child.inner));
+  });
+  return p;
+}
+
+double numberAttr(std::string_view attrs, std::string_view name) {
+  return parseNumber(trimXmlSpace(attrValue(attrs, name))).value_or(0);
+}
+
+// <xfrm rot><off x y/><ext cx cy/></xfrm>
+Geometry readXfrm(const XmlElement& xfrm) {
+  Geometry g;
+  g.angle = parseRotation(trimXmlSpace(attrValue(xfrm.open.attrs, "rot")));
+  if (xfrm.empty()) return g;
+  forEachChild(xfrm.inner, [&](const XmlElement& child) {
+    if (child.open.local == "off") {
+      g.offX = numberAttr(child.open.attrs, "x");
+      g.offY = numberAttr(child.open.attrs, "y");
+    } else if (child.open.local == "ext") {
+      g.cx = numberAttr(child.open.attrs, "cx");
+      g.cy = numberAttr(child.open.attrs, "cy");
+    }
+  });
+  return g;
+}
+
+bool isDrawingObject(std::string_view local) { return local == "pic" || local == "graphicFrame"; }
+
+// The object of an anchor, also when a newer producer wraps it in alternate content.
+void findObject(std::string_view inner, Anchor& anchor) {
+  forEachChild(inner, [&](const XmlElement& child) {
+    if (anchor.object) return;
+    const std::string_view name = child.open.local;
+    if (isDrawingObject(name)) {
+      anchor.object = child;
+    } else if (name == "AlternateContent" && !child.empty()) {
+      XmlElement choice;
+      if (findElement(child.inner, "Choice", choice) && !choice.empty()) {
+        forEachChild(choice.inner, [&](const XmlElement& option) {
+          if (!anchor.object && isDrawingObject(option.open.local)) anchor.object = option;
+        });
+      }
+    }
+  });
+}
+
+Anchor readAnchor(const XmlElement& element) {
+  Anchor anchor;
+  if (element.empty()) return anchor;
+  forEachChild(element.inner, [&](const XmlElement& child) {
+    const std::string_view name = child.open.local;
+    if (name == "from" && !anchor.from) anchor.from = parseAnchorPoint(child);
+    else if (name == "to" && !anchor.to) anchor.to = parseAnchorPoint(child);
+    else if (name == "ext") {
+      anchor.extCx = numberAttr(child.open.attrs, "cx");
+      anchor.extCy = numberAttr(child.open.attrs, "cy");
+    }
+  });
+  findObject(element.inner, anchor);
+  return anchor;
+}
+
+// The drawing relationships' target part, resolved from the drawing's folder.
+const Relationship* internalRelationship(const std::vector<Relationship>& rels, std::string_view id) {
+  const Relationship* rel = findRelationship(rels, id);
+  return rel && rel->targetMode.empty() ? rel : nullptr;
+}
+
+void writePoint(JsonWriter& out, const AnchorPoint& p) {
+  out.beginObject();
+  out.key("column");
+  out.integer(p.column);
+  out.key("columnOffset");
+  out.number(p.columnOffset);
+  out.key("row");
+  out.integer(p.row);
+  out.key("rowOffset");
+  out.number(p.rowOffset);
+  out.endObject();
+}
+
+void writeOrientation(JsonWriter& out, double angle) {
+  out.key("flipY");
+  out.boolean(false);
+  out.key("flipX");
+  out.boolean(false);
+  out.key("angle");
+  out.number(angle);
+  out.key("skewX");
+  out.integer(0);
+  out.key("skewY");
+  out.integer(0);
+}
+
+struct RecordInput {
+  long long k = 0;
+  bool chart = false;
+  std::string_view source;
+  AnchorPoint from;
+  std::optional<AnchorPoint> to;
+  Geometry geometry;
+  double width = 0, height = 0;  // rounded pixels
+};
+
+void writeRecord(JsonWriter& out, const RecordInput& in, DrawingReadContext& context) {
+  std::string id = "drw-";
+  appendInteger(id, in.k);
+  id.push_back('-');
+  context.ids.appendBase36(id, 6);
+  out.beginObject();
+  out.key("drawingId");
+  out.string(id);
+  out.key("drawingType");
+  out.integer(in.chart ? 1 : 0);
+  out.key("imageSourceType");
+  out.string("BASE64");
+  out.key("source");
+  out.string(in.source);
+  out.key("unitId");
+  out.string(context.workbookId);
+  out.key("subUnitId");
+  out.string(context.sheetId);
+  out.key("column");
+  out.integer(in.from.column);
+  out.key("columnOffset");
+  out.number(in.from.columnOffset);
+  out.key("row");
+  out.integer(in.from.row);
+  out.key("rowOffset");
+  out.number(in.from.rowOffset);
+  out.key("width");
+  out.number(in.width);
+  out.key("height");
+  out.number(in.height);
+
+  AnchorPoint to;
+  if (in.to) {
+    to = *in.to;
+  } else {
+    to.column = in.from.column + std::max(1.0, roundPx(in.width / 100));
+    to.row = in.from.row + std::max(1.0, roundPx(in.height / 20));
+  }
+  out.key("sheetTransform");
+  out.beginObject();
+  out.key("from");
+  writePoint(out, in.from);
+  out.key("to");
+  writePoint(out, to);
+  writeOrientation(out, in.geometry.angle);
+  out.endObject();
+
+  out.key("transform");
+  out.beginObject();
+  out.key("left");
+  out.number(roundPx(emuToPx(in.geometry.offX)));
+  out.key("top");
+  out.number(roundPx(emuToPx(in.geometry.offY)));
+  out.key("width");
+  out.number(in.width);
+  out.key("height");
+  out.number(in.height);
+  writeOrientation(out, in.geometry.angle);
+  out.endObject();
+
+  if (in.chart) {
+    out.key("chart");
+    out.beginObject();
+    out.key("chartType");
+    out.string("bar");
+    out.key("title");
+    out.string("");
+    out.key("range");
+    out.beginObject();
+    out.key("startRow");
+    out.integer(in.from.row);
+    out.key("endRow");
+    out.integer(in.to ? in.to->row : in.from.row + 15);
+    out.key("startColumn");
+    out.integer(in.from.column);
+    out.key("endColumn");
+    out.integer(in.to ? in.to->column : in.from.column + 5);
+    out.endObject();
+    out.key("sheetName");
+    out.string("");
+    out.endObject();
+  }
+  out.endObject();
+}
+
+// A size from the object's own extent, else the one-cell anchor's, else the fallback.
+double sizePx(double objectEmu, double anchorEmu, double fallback) {
+  if (objectEmu > 0) return roundPx(emuToPx(objectEmu));
+  if (anchorEmu > 0) return roundPx(emuToPx(anchorEmu));
+  return fallback;
+}
+
+bool readPicture(const XmlElement& pic, const Anchor& anchor, RecordInput& in, const std::vector<Relationship>& rels,
+                 std::string_view drawingFolder, DrawingReadContext& context) {
+  if (pic.empty()) return false;
+  XmlElement spPr, xfrm;
+  if (findElement(pic.inner, "spPr", spPr) && !spPr.empty() && findElement(spPr.inner, "xfrm", xfrm)) {
+    in.geometry = readXfrm(xfrm);
+  }
+  const double spanColumns = anchor.to ? std::max(1LL, anchor.to->column - anchor.from->column) : 1;
+  const double spanRows = anchor.to ? std::max(1LL, anchor.to->row - anchor.from->row) : 1;
+  in.width = sizePx(in.geometry.cx, anchor.extCx, 100 * spanColumns);
+  in.height = sizePx(in.geometry.cy, anchor.extCy, 20 * spanRows);
+
+  XmlElement blip;
+  if (!findElement(pic.inner, "blip", blip)) return false;
+  const std::vector<XmlAttr> attrs = parseAttrs(blip.open.attrs);
+  const std::string_view* embed = findPrefixedAttr(attrs, "embed");
+  if (!embed) return false;
+  const Relationship* rel = internalRelationship(rels, decodeXmlEntities(*embed));
+  if (!rel) return false;
+  const std::string* url = context.media.dataUrl(resolvePartPath(drawingFolder, rel->target));
+  if (!url) return false;
+  in.source = *url;
+  return true;
+}
+
+bool readChart(const XmlElement& frame, const Anchor& anchor, RecordInput& in, const std::vector<Relationship>& rels) {
+  if (frame.empty()) return false;
+  XmlElement chart;
+  if (!findElement(frame.inner, "chart", chart)) return false;
+  const std::vector<XmlAttr> attrs = parseAttrs(chart.open.attrs);
+  const std::string_view* id = findPrefixedAttr(attrs, "id");
+  if (!id || !internalRelationship(rels, decodeXmlEntities(*id))) return false;
+  // The frame's own xfrm, not one inside the chart's graphic.
+  forEachChild(frame.inner, [&](const XmlElement& child) {
+    if (child.open.local == "xfrm") in.geometry = readXfrm(child);
+  });
+  in.geometry.angle = 0;
+  in.chart = true;
+  in.width = sizePx(in.geometry.cx, anchor.extCx, 480);
+  in.height = sizePx(in.geometry.cy, anchor.extCy, 300);
+  return true;
+}
+
+}  // namespace
+
+std::string drawingRecordsJson(std::string_view drawingXml, std::string_view drawingPath, DrawingReadContext& context) {
+  XmlElement root;
+  std::size_t pos = 0;
+  XmlTag tag;
+  bool rootFound = false;
+  while (!rootFound && nextTag(drawingXml, pos, tag)) {
+    if (tag.kind == XmlTagKind::Open) {
+      root = completeElement(drawingXml, tag);
+      rootFound = true;
+    }
+  }
+  if (!rootFound) return {};
+
+  const std::string_view folder = partFolder(drawingPath);
+  std::vector<Relationship> rels;
+  if (const std::optional<std::string> relsXml = context.parts.optionalText(relationshipsPathFor(drawingPath))) {
+    rels = parseRelationships(*relsXml);
+  }
+
+  std::string text;
+  JsonWriter out(text);
+  bool any = false;
+  long long k = 0;
+  const auto visitAnchor = [&](const XmlElement& element) {
+    const std::string_view name = element.open.local;
+    if (name != "twoCellAnchor" && name != "oneCellAnchor") return;
+    const Anchor anchor = readAnchor(element);
+    if (!anchor.object) return;
+    ++k;
+    if (!anchor.from) return;
+    RecordInput in;
+    in.k = k;
+    in.from = *anchor.from;
+    in.to = name == "twoCellAnchor" ? anchor.to : std::nullopt;
+    const bool read = anchor.object->open.local == "pic"
+                          ? readPicture(*anchor.object, anchor, in, rels, folder, context)
+                          : readChart(*anchor.object, anchor, in, rels);
+    if (!read) return;
+    if (!any) {
+      out.beginArray();
+      any = true;
+    }
+    writeRecord(out, in, context);
+  };
+  forEachChild(root.inner, [&](const XmlElement& child) {
+    if (child.open.local == "AlternateContent" && !child.empty()) {
+      XmlElement choice;
+      if (findElement(child.inner, "Choice", choice) && !choice.empty()) forEachChild(choice.inner, visitAnchor);
+    } else {
+      visitAnchor(child);
+    }
+  });
+  if (any) out.endArray();
+  return text;
+}
+
+}  // namespace tovals::xlsxread

@@ -1,0 +1,20 @@
+#pragma once
+// Random base-36 suffixes for the ids the reader invents (rich-text documents, drawings); they need
+// only differ within one workbook.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tovals::xlsxread {
+
+class RandomIds {
+ public:
+  RandomIds();
+  // Appends `count` characters of 0-9a-z.
+  void appendBase36(std::string& out, std::size_t count);
+
+ private:
+  std::uint64_t state_;
+};
+
+}  // namespace tovals::xlsxread
