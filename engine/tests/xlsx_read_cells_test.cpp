@@ -56,6 +56,7 @@ TEST(XlsxReadCells, ValuesByType) {
       {R"(<c r="A1"><v>&amp;lt;</v></c>)", R"({"v":"&lt;"})"},
       // Character references and the format's _xHHHH_ escapes are decoded in string values.
       {R"(<c r="A1" t="str"><v>&#65;_x000D_</v></c>)", R"({"v":"A\r"})"},
+      {R"(<c r="A1" t="str"><f>" "</f><v xml:space="preserve"> </v></c>)", R"({"f":"=\" \"","v":" "})"},
       {R"(<c r="A1" t="inlineStr"><is><t>a&#10;b_x005F_x0041_</t></is></c>)", R"({"v":"a\nb_x0041_"})"},
       {R"(<c r="A1"/>)", "absent"},
       {R"(<c r="A1" s="0"><v></v></c>)", R"({"v":""})"},

@@ -140,7 +140,8 @@ std::optional<double> isoToSerial(std::string_view text, bool date1904) {
 
 void readValue(std::string_view raw, std::string_view type, const CellReadContext& context, CellValue& value,
                std::string& scratch) {
-  const std::string_view text = trimXmlSpace(contentText(raw, scratch));
+  const std::string_view untrimmed = contentText(raw, scratch);
+  const std::string_view text = trimXmlSpace(untrimmed);
   value.shared = nullptr;
   if (equalsLower(type, "s")) {
     value.kind = ValueKind::Text;
@@ -153,8 +154,9 @@ void readValue(std::string_view raw, std::string_view type, const CellReadContex
     value.kind = ValueKind::Boolean;
     value.boolean = text == "1" || equalsLower(text, "true");
   } else if (equalsLower(type, "str")) {
+    // A formula's text result is kept as written: " " is a real answer, not an empty cell.
     value.kind = ValueKind::Text;
-    value.text.assign(text);
+    value.text.assign(untrimmed);
     unescapeOoxmlText(value.text);
   } else if (equalsLower(type, "d") && isoToSerial(text, context.date1904)) {
     value.kind = ValueKind::Number;
