@@ -175,12 +175,17 @@ export function loadSnapshot(
   const background: Promise<unknown>[] = [];
   let workbook: FWorkbook;
   let record: WorkbookSnapshot;
+  // Something that is not a record at all is refused before the open workbook is touched.
+  if (!isObject(snapshot)) {
+    console.error('Tovals: the workbook could not be loaded: the file holds no workbook record');
+    release();
+    return false;
+  }
   try {
     disposeActiveWorkbook(facade);
     forgetLoadMemos();
     bindCommentStore(facade);
     clearInSessionComments();
-    if (!isObject(snapshot)) throw new Error('the file holds no workbook record');
     record = snapshot as WorkbookSnapshot;
     const memo = prepareForComponent(record);
     workbook = facade.createWorkbook(record as Parameters<FUniver['createWorkbook']>[0]);
@@ -189,6 +194,14 @@ export function loadSnapshot(
   } catch (error) {
     console.error('Tovals: the workbook could not be loaded:', error);
     release();
+    // The previous workbook is gone by now: leave a blank one rather than an empty window.
+    if (!facade.getActiveWorkbook()) {
+      try {
+        newWorkbook(facade);
+      } catch (blankError) {
+        warn('no blank workbook could be put back', blankError);
+      }
+    }
     return false;
   }
 

@@ -23,7 +23,8 @@ export { loadSnapshot, newWorkbook, rebuildRenderStyleCache } from './load';
 export { extractSnapshot } from './extract';
 export { prepareXlsxSnapshot, prepareRecordForXlsx, liftProgramState } from './save-prepare';
 export { WORKBOOK_EMPTY, WORD_READ_ONLY, type SaveResult } from './lifecycle';
-export { createDirtyTracker } from '../sheet-host/adapter';
+// `isQuiet`: whether a workbook is still being replaced, so that its own steps do not count as edits.
+export { createDirtyTracker, isQuiet } from '../sheet-host/adapter';
 
 function asBytes(value: unknown): Uint8Array {
   if (value instanceof Uint8Array) return value;

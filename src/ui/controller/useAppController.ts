@@ -76,6 +76,8 @@ export interface ControllerSnapshot extends DocumentState {
   chartDialog: ChartDialogState | null;
   pendingDialog: PendingDialog['kind'] | null;
   progress: ProgressState | null;
+  // An open or save is running (further ones are ignored until it ends).
+  busy: boolean;
 }
 
 export interface ControllerApi extends ControllerHandlers {
@@ -157,6 +159,7 @@ export function useAppController(): AppController {
     chartDialog,
     pendingDialog: pendingDialog?.kind ?? null,
     progress,
+    busy: busyRef.current,
   };
   const stateRef = useRef(state);
   stateRef.current = state;
@@ -306,8 +309,10 @@ export function useAppController(): AppController {
       // The tracker's view of the facade is narrower than the facade's own event typing.
       subscriptions.push(ops.createDirtyTracker(api as unknown as DirtyFacade, handlers.markDirty));
       subscriptions.push(
+        // Opening a cell editor is an edit already, before anything is committed.
         api.addEvent(api.Event.SheetEditStarted, () => {
           editingRef.current = true;
+          handlers.markDirty();
         }),
         api.addEvent(api.Event.SheetEditEnded, () => {
           editingRef.current = false;
@@ -324,7 +329,11 @@ export function useAppController(): AppController {
             serializeTovals,
             xlsx: { importXlsx, buildXlsx },
             operations: ops,
-            controller: { ...handlers, dialogs, getState: () => ({ ...stateRef.current, editing: editingRef.current }) },
+            controller: {
+              ...handlers,
+              dialogs,
+              getState: () => ({ ...stateRef.current, editing: editingRef.current, busy: busyRef.current }),
+            },
           };
           document.documentElement.dataset.tovalsGrid = 'ready';
           console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);

@@ -22,6 +22,7 @@ export class TestHost {
     this.openAnswers = []; // queued answers of the open dialog (a path or null)
     this.saveAnswers = []; // queued answers of the save dialog
     this.saveSuggestions = []; // what the page proposed in each save dialog
+    this.fileDialogs = []; // every open or save dialog asked for: { name, title, defaultPath, filters }
     this.titles = [];
     this.messages = [];
     this.openedUrls = [];
@@ -123,8 +124,10 @@ export class TestHost {
   shell(name, args) {
     switch (name) {
       case 'open_dialog':
+        this.fileDialogs.push({ name, ...args });
         return this.openAnswers.length ? this.openAnswers.shift() : null;
       case 'save_dialog':
+        this.fileDialogs.push({ name, ...args });
         this.saveSuggestions.push(args.defaultPath ?? null);
         return this.saveAnswers.length ? this.saveAnswers.shift() : null;
       case 'message':
