@@ -95,7 +95,7 @@ TEST(XlsxReadFeaturesCorpus, WorkbookLevelFeatures) {
       {"cx__ImageAnchors.xlsx", 0, 5, 0, 0},
       {"cal__picture.xlsx", 0, 2, 0, 0},
       {"poi__WithThreeCharts.xlsx", 1, 0, 3, 0},
-      {"poi__ConditionalFormattingSamples.xlsx", 0, 20, 0, 1},
+      {"poi__ConditionalFormattingSamples.xlsx", 0, 20, 0, 2},  // rules and validations
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -203,12 +203,9 @@ TEST(XlsxReadRules, ResourcesGatherEverySheetInOrder) {
 
 TEST(XlsxReadRules, PlainWorkbookHasNoFeatureKeys) {
   const rapidjson::Document doc =
-      importParts(oneSheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><dataValidations count="1">)"
-                           R"(<dataValidation type="list" sqref="A1"><formula1>"a,b"</formula1></dataValidation></dataValidations>)",
-                           {{"xl/styles.xml", kStyles}}));
+      importParts(oneSheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)", {{"xl/styles.xml", kStyles}}));
   for (const char* key : {"resources", "definedNames", "tovalsDrawings"}) EXPECT_FALSE(doc.HasMember(key)) << key;
   const rapidjson::Value& sheet = firstSheet(doc);
-  // Validations of an opened file are not kept.
   for (const char* key : {"hyperlinks", "autoFilter", "conditionalFormatting", "dataValidations", "protection", "tables", "comments"}) {
     EXPECT_FALSE(sheet.HasMember(key)) << key;
   }

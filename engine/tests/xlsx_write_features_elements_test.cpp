@@ -176,6 +176,12 @@ TEST(XlsxWriteFeaturesElements, DataValidations) {
          {R"(<dataValidation type="whole" sqref="A1:B2"></dataValidation>)"}, {"formula1"}},
         {"unknown type, no range, not a record", R"("dataValidations":[{"type":"between","sqref":"A1"},{"type":"list","sqref":""},{"type":"list"},"x",{"sqref":"A1"}])",
          {}, {"dataValidation"}},
+        {"operator, error style and messages kept; defaults and unknown values left implicit",
+         R"("dataValidations":[{"type":"whole","operator":"greaterThan","errorStyle":"warning","errorTitle":"Too small","error":"Enter 1 or more","promptTitle":"Count","prompt":"A <count>","sqref":"B2","formula1":"0"},)"
+         R"({"type":"decimal","operator":"between","errorStyle":"stop","sqref":"C2","formula1":"1","formula2":"2"},{"type":"date","operator":"sideways","errorStyle":"loud","sqref":"D2","formula1":"1"}])",
+         {R"(<dataValidation type="whole" errorStyle="warning" operator="greaterThan" errorTitle="Too small" error="Enter 1 or more" promptTitle="Count" prompt="A &lt;count&gt;" sqref="B2"><formula1>0</formula1></dataValidation>)",
+          R"(<dataValidation type="decimal" sqref="C2">)", R"(<dataValidation type="date" sqref="D2">)"},
+         {"sideways", "loud", "\"stop\"", "\"between\""}},
     });
     struct Body {
         const char* in;

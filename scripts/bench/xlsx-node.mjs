@@ -1,6 +1,8 @@
 // The node half of the XLSX benchmark: one measurement per process, started by build/bin/tovals-bench.
 //   node scripts/bench/xlsx-node.mjs --task read-wasm|write-wasm|read-sheetjs|write-sheetjs
 //        --file bench.xlsx --json bench.json [--out written.xlsx] [--wasm build/engine-wasm/tovals-engine.js]
+// The feature workbook's tasks (features-read-wasm, features-write-wasm, features-read-sheetjs) are the same
+// with its files and a note on the features read back; docx-read-wasm reads --file with importDocx.
 // Prints one JSON line: {"ok":true,"seconds","peakKb","baseKb","note"} or {"ok":false,"error"}.
 // Loading the engine or SheetJS and reading the input files are outside the timed part.
 import fs from 'node:fs';
@@ -63,6 +65,43 @@ function countCells(snapshot) {
   return cells;
 }
 
+function listLength(value) {
+  return Array.isArray(value) ? value.length : 0;
+}
+
+// The features a reader gave back, in the words of the native figures' note.
+function describeFeatures(snapshot) {
+  const sheets = Object.values(snapshot?.sheets ?? {});
+  const sum = (key) => sheets.reduce((total, sheet) => total + listLength(sheet?.[key]), 0);
+  let pictures = 0;
+  let charts = 0;
+  for (const workbook of Object.values(snapshot?.tovalsDrawings ?? {})) {
+    for (const list of Object.values(workbook ?? {})) {
+      for (const record of Array.isArray(list) ? list : []) {
+        if (record && typeof record === 'object' && 'chart' in record) charts += 1;
+        else pictures += 1;
+      }
+    }
+  }
+  const filters = sheets.filter((sheet) => sheet && 'autoFilter' in sheet).length;
+  // The reader keeps validations in the component's resource entry (sheet id -> list), not on the sheet.
+  let validations = sum('dataValidations');
+  const entry = (snapshot?.resources ?? []).find((item) => item?.name === 'SHEET_DATA_VALIDATION_PLUGIN');
+  if (validations === 0 && typeof entry?.data === 'string') {
+    try {
+      for (const list of Object.values(JSON.parse(entry.data) ?? {})) validations += listLength(list);
+    } catch {
+      // an unreadable entry counts as none
+    }
+  }
+  return (
+    `${sheets.length} sheets, ${sum('hyperlinks')} links, ${sum('comments')} comments, ` +
+    `${sum('conditionalFormatting')} cf, ${validations} dv, ${filters} filter, ` +
+    `${listLength(snapshot?.definedNames)} names, ${sum('tables')} tables, ${sum('mergeData')} merges, ` +
+    `${pictures} pics, ${charts} charts`
+  );
+}
+
 function sheetJsCells(workbook) {
   let cells = 0;
   for (const name of workbook.SheetNames) {
@@ -76,8 +115,35 @@ const tasks = {
     const engine = await loadEngine(args.wasm);
     const importXlsx = engineFunction(engine, 'importXlsx');
     const bytes = new Uint8Array(fs.readFileSync(args.file));
-    const figures = measure(() => unwrap(importXlsx(bytes, 'bench.xlsx'), 'importXlsx'));
+    const figures = measure(() => unwrap(importXlsx(bytes, path.basename(args.file)), 'importXlsx'));
     figures.note = `${countCells(JSON.parse(figures.result))} cells`;
+    return figures;
+  },
+
+  async 'features-read-wasm'(args) {
+    const figures = await tasks['read-wasm'](args);
+    figures.note += `, ${describeFeatures(JSON.parse(figures.result))}`;
+    return figures;
+  },
+
+  async 'features-write-wasm'(args) {
+    return tasks['write-wasm'](args);
+  },
+
+  async 'features-read-sheetjs'(args) {
+    return tasks['read-sheetjs'](args);
+  },
+
+  async 'docx-read-wasm'(args) {
+    const engine = await loadEngine(args.wasm);
+    const importDocx = engineFunction(engine, 'importDocx');
+    const bytes = new Uint8Array(fs.readFileSync(args.file));
+    const figures = measure(() => unwrap(importDocx(bytes, path.basename(args.file)), 'importDocx'));
+    const snapshot = JSON.parse(figures.result);
+    const pictures = Object.values(snapshot?.tovalsDrawings ?? {})
+      .flatMap((workbook) => Object.values(workbook ?? {}))
+      .reduce((total, list) => total + listLength(list), 0);
+    figures.note = `${countCells(snapshot)} cells, ${Object.keys(snapshot?.sheets ?? {}).length} sheets, ${pictures} pics`;
     return figures;
   },
 

@@ -38,8 +38,25 @@ describe('validation entries for the writer', () => {
       { uid: 'd', type: 'decimal', formula1: '0.5', formula2: '2', ranges: [{ startRow: 0, endRow: 0, startColumn: 5, endColumn: 5 }] },
     ];
     expect(validationEntries(rules)).toEqual([
-      { type: 'list', sqref: 'B2:C4 A10:A10', allowBlank: true, showInputMessage: false, showErrorMessage: true, formula1: '"Yes,No"', formula2: '' },
+      {
+        type: 'list', sqref: 'B2:C4 A10:A10', allowBlank: true, showInputMessage: false, showErrorMessage: true, formula1: '"Yes,No"', formula2: '',
+        errorStyle: 'stop', promptTitle: 'Choose a value',
+      },
       { type: 'decimal', sqref: 'F1:F1', formula1: '0.5', formula2: '2' },
+    ]);
+  });
+
+  test('the operator, error style and messages travel with the rule; unknown values do not', () => {
+    const range = { startRow: 0, endRow: 0, startColumn: 0, endColumn: 0 };
+    const rules = [
+      { type: 'whole', operator: 'greaterThan', errorStyle: 'warning', errorTitle: 'Too small', error: 'Enter 1 or more', promptTitle: 'Count', promptText: 'How many?', ranges: [range], formula1: '0' },
+      { type: 'date', operator: 'sideways', errorStyle: 2, ranges: [range], formula1: '1' },
+      { type: 'list', operator: 'between', ranges: [range], formula1: '"a,b"' },
+    ];
+    expect(validationEntries(rules)).toEqual([
+      { type: 'whole', sqref: 'A1:A1', formula1: '0', operator: 'greaterThan', errorStyle: 'warning', errorTitle: 'Too small', error: 'Enter 1 or more', promptTitle: 'Count', prompt: 'How many?' },
+      { type: 'date', sqref: 'A1:A1', formula1: '1' },
+      { type: 'list', sqref: 'A1:A1', formula1: '"a,b"' },
     ]);
   });
 

@@ -69,6 +69,10 @@ export function rangeText(range: CellRange): string {
 }
 
 const WRITTEN_VALIDATION_TYPES = new Set(['list', 'whole', 'decimal', 'date', 'time', 'textLength', 'custom']);
+const VALIDATION_OPERATORS = new Set([
+  'between', 'notBetween', 'equal', 'notEqual', 'greaterThan', 'greaterThanOrEqual', 'lessThan', 'lessThanOrEqual',
+]);
+const VALIDATION_ERROR_STYLES = new Set(['stop', 'warning', 'information']);
 
 export function validationEntries(rules: unknown): DataValidationEntry[] {
   if (!Array.isArray(rules)) return [];
@@ -83,6 +87,13 @@ export function validationEntries(rules: unknown): DataValidationEntry[] {
     }
     if (typeof rule.formula1 === 'string') entry.formula1 = rule.formula1;
     if (typeof rule.formula2 === 'string') entry.formula2 = rule.formula2;
+    if (rule.type !== 'list' && rule.type !== 'custom' && typeof rule.operator === 'string' && VALIDATION_OPERATORS.has(rule.operator)) {
+      entry.operator = rule.operator;
+    }
+    if (typeof rule.errorStyle === 'string' && VALIDATION_ERROR_STYLES.has(rule.errorStyle)) entry.errorStyle = rule.errorStyle;
+    for (const [from, to] of [['errorTitle', 'errorTitle'], ['error', 'error'], ['promptTitle', 'promptTitle'], ['promptText', 'prompt'], ['prompt', 'prompt']] as const) {
+      if (typeof rule[from] === 'string' && rule[from] !== '') entry[to] = rule[from] as string;
+    }
     entries.push(entry);
   }
   return entries;

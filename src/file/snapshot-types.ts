@@ -305,6 +305,13 @@ export interface DataValidationEntry {
   sqref: string;
   formula1?: string;
   formula2?: string;
+  // Without these a rule such as "whole number greater than 0" would come back as "between".
+  operator?: string;
+  errorStyle?: string;
+  errorTitle?: string;
+  error?: string;
+  promptTitle?: string;
+  prompt?: string;
 }
 
 export interface DefinedNameRecord {

@@ -1,8 +1,11 @@
 // tovals-bench: measures the XLSX reader and writer on a generated 100,000 x 20 workbook against SheetJS,
 // libxlsxwriter and zlib's floors, natively and as wasm under node, and prints a table with ratios.
-//   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...]
+// After it, the same reader and writer on a generated feature-heavy workbook (SheetJS reading it too),
+// and the Word reader on a generated large document (LibreOffice converting it with --soffice).
+//   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--soffice]
 //                [--node NODE] [--node-script FILE] [--wasm FILE]
-//   tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]    (one measurement; used by the above)
+//   tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O] [--limit SECONDS]
+//                (one measurement or generator; used by the above)
 // A run still going after --limit seconds (default 600) is stopped and its figure reported as not available.
 // Exits 0 whenever the measurements ran, whatever their figures; 1 when the workbook cannot be made.
 
@@ -36,15 +39,21 @@ struct Options {
     std::string only;
     tovals::bench::TaskPaths paths;
     std::vector<std::string> tasks;
+    bool soffice = false;  // LibreOffice's figure in the default run; slow, so asked for
     std::string node = "node";
     std::string nodeScript;
     std::string wasmModule;
 };
 
+// The generated input a task measures: each is made once per run, only when a chosen task needs it.
+enum class Input { Workbook, Features, Document };
+
 struct BenchTask {
     const char* key;
     const char* label;
     bool onNode;
+    Input input = Input::Workbook;
+    bool byDefault = true;  // in a run without --tasks
 };
 
 constexpr BenchTask kTasks[] = {
@@ -57,11 +66,28 @@ constexpr BenchTask kTasks[] = {
     {"write-xlsxwriter", "write  libxlsxwriter", false},
     {"inflate-floor", "floor  zlib inflate of all parts", false},
     {"deflate-floor", "floor  zlib deflate sheet XML, level 6, 1 core", false},
+    {"features-read-native", "read   native importXlsx", false, Input::Features},
+    {"features-read-wasm", "read   wasm importXlsx (node)", true, Input::Features},
+    {"features-read-sheetjs", "read   SheetJS XLSX.read (node)", true, Input::Features},
+    {"features-write-native", "write  native buildXlsx (from JSON text)", false, Input::Features},
+    {"features-write-wasm", "write  wasm buildXlsx (node)", true, Input::Features},
+    {"docx-read-native", "read   native importDocx", false, Input::Document},
+    {"docx-read-wasm", "read   wasm importDocx (node)", true, Input::Document},
+    {"docx-read-soffice", "read   LibreOffice --convert-to txt", false, Input::Document, false},
+};
+
+// The generator task of each input and the file and JSON it made.
+struct MadeInput {
+    bool made = false;
+    std::string error;  // why it could not be made
+    std::string file;
+    std::string json;
+    Json info = Json::object();
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "tovals-bench: " << problem << "\n"
-              << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...]\n"
+              << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--soffice]\n"
                  "                    [--node NODE] [--node-script FILE] [--wasm FILE]\n"
                  "       tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]\n";
     std::exit(2);
@@ -114,7 +140,8 @@ Options parseOptions(int argc, char** argv) {
             for (const std::string& key : options.tasks) {
                 if (!knownTask(key)) usage("unknown task " + key);
             }
-        } else if (arg == "--node") options.node = value();
+        } else if (arg == "--soffice") options.soffice = true;
+        else if (arg == "--node") options.node = value();
         else if (arg == "--node-script") options.nodeScript = value();
         else if (arg == "--wasm") options.wasmModule = value();
         else usage("unknown option " + arg);
@@ -139,13 +166,16 @@ int cores() {
     return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-std::vector<std::string> taskCommand(const Options& options, const BenchTask& task, const std::string& file,
-                                     const std::string& json, const std::string& out) {
+std::vector<std::string> taskCommand(const Options& options, const BenchTask& task, const std::string& dir,
+                                     const std::string& file, const std::string& json, const std::string& out) {
     if (task.onNode) {
         return {options.node,   "--max-old-space-size=16384", options.nodeScript, "--task", task.key, "--file", file,
                 "--json", json, "--out",  out, "--wasm", options.wasmModule};
     }
-    return {"/proc/self/exe", "--only", task.key, "--file", file, "--json", json, "--out", out};
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", options.limitSeconds);
+    return {"/proc/self/exe", "--only", task.key, "--dir", dir, "--file", file, "--json", json, "--out", out,
+            "--limit", limit};
 }
 
 Measurement measure(const Options& options, const BenchTask& task, const std::string& file, const std::string& json,
@@ -154,7 +184,7 @@ Measurement measure(const Options& options, const BenchTask& task, const std::st
     const std::string out = dir + "/" + task.key + ".xlsx";
     for (int run = 1; run <= options.runs; ++run) {
         const tovals::bench::ChildOutcome outcome =
-            tovals::bench::runChild(taskCommand(options, task, file, json, out), options.limitSeconds);
+            tovals::bench::runChild(taskCommand(options, task, dir, file, json, out), options.limitSeconds);
         Json line;
         if (outcome.ok) {
             line = Json::parse(outcome.line, nullptr, false);
@@ -202,38 +232,79 @@ int runAll(Options options) {
         fs::create_directories(dir);
     }
 
+    const auto chosen = [&](const BenchTask& task) {
+        if (options.tasks.empty()) return task.byDefault || (options.soffice && std::string(task.key) == "docx-read-soffice");
+        return std::find(options.tasks.begin(), options.tasks.end(), task.key) != options.tasks.end();
+    };
+
     const std::string loadAtStart = tovals::bench::loadAverage();
-    std::fprintf(stderr, "tovals-bench: generating the workbook in %s\n", dir.c_str());
-    const tovals::bench::ChildOutcome generated =
-        tovals::bench::runChild({"/proc/self/exe", "--only", "generate", "--dir", dir},
-                                std::max(options.limitSeconds, 600.0));
-    const Json info = generated.ok ? Json::parse(generated.line, nullptr, false) : Json();
-    if (!generated.ok || !info.is_object() || !info.value("ok", false)) {
-        std::cerr << "tovals-bench: cannot make the workbook: "
-                  << (generated.ok ? info.is_object() ? info.value("error", generated.line) : generated.line
-                                   : generated.error)
-                  << "\n";
-        if (ownDir) fs::remove_all(dir);
-        return 1;
-    }
-    const std::string file = info.value("file", std::string());
-    const std::string json = info.value("json", std::string());
-    tovals::bench::WorkbookInfo workbook{info.value("sheetXmlBytes", std::uint64_t{0}),
-                                         info.value("fileBytes", std::uint64_t{0}),
-                                         info.value("jsonBytes", std::uint64_t{0}),
-                                         info.value("xlsxwriterVersion", std::string())};
+    MadeInput inputs[3];
+    const auto make = [&](Input input) -> MadeInput& {
+        MadeInput& made = inputs[static_cast<int>(input)];
+        if (made.made) return made;
+        static constexpr const char* kGenerators[] = {"generate", "generate-features", "generate-docx"};
+        static constexpr const char* kWhat[] = {"the workbook", "the feature workbook", "the Word document"};
+        const int index = static_cast<int>(input);
+        std::fprintf(stderr, "tovals-bench: generating %s in %s\n", kWhat[index], dir.c_str());
+        const tovals::bench::ChildOutcome generated =
+            tovals::bench::runChild({"/proc/self/exe", "--only", kGenerators[index], "--dir", dir},
+                                    std::max(options.limitSeconds, 600.0));
+        const Json info = generated.ok ? Json::parse(generated.line, nullptr, false) : Json();
+        made.made = true;
+        if (!generated.ok || !info.is_object() || !info.value("ok", false)) {
+            made.error = std::string("cannot make ") + kWhat[index] + ": " +
+                         (generated.ok ? info.is_object() ? info.value("error", generated.line) : generated.line
+                                       : generated.error);
+            return made;
+        }
+        made.file = info.value("file", std::string());
+        made.json = info.value("json", std::string());
+        made.info = info;
+        return made;
+    };
 
     std::vector<Measurement> measurements;
     for (const BenchTask& task : kTasks) {
-        const bool chosen = options.tasks.empty() ||
-                            std::find(options.tasks.begin(), options.tasks.end(), task.key) != options.tasks.end();
-        if (!chosen) continue;
+        if (!chosen(task)) continue;
+        const MadeInput& input = make(task.input);
+        if (!input.error.empty()) {
+            // Without the main workbook there is no benchmark; the other inputs only lose their rows.
+            std::cerr << "tovals-bench: " << input.error << "\n";
+            if (task.input == Input::Workbook) {
+                if (ownDir) fs::remove_all(dir);
+                return 1;
+            }
+            measurements.push_back(Measurement{task.key, task.label, {}, {}, {}, {}, input.error});
+            continue;
+        }
         std::fprintf(stderr, "tovals-bench: %s\n", task.key);
-        measurements.push_back(measure(options, task, file, json, dir));
+        measurements.push_back(measure(options, task, input.file, input.json, dir));
     }
 
+    tovals::bench::ReportInputs report;
+    if (const MadeInput& made = inputs[static_cast<int>(Input::Workbook)]; made.made) {
+        report.workbook = tovals::bench::WorkbookInfo{made.info.value("sheetXmlBytes", std::uint64_t{0}),
+                                                      made.info.value("fileBytes", std::uint64_t{0}),
+                                                      made.info.value("jsonBytes", std::uint64_t{0}),
+                                                      made.info.value("xlsxwriterVersion", std::string())};
+    }
+    if (const MadeInput& made = inputs[static_cast<int>(Input::Features)]; made.made) {
+        report.features = tovals::bench::FeatureWorkbookInfo{made.info.value("sheetXmlBytes", std::uint64_t{0}),
+                                                             made.info.value("fileBytes", std::uint64_t{0}),
+                                                             made.info.value("jsonBytes", std::uint64_t{0}),
+                                                             made.info.value("description", std::string())};
+    }
+    if (const MadeInput& made = inputs[static_cast<int>(Input::Document)]; made.made) {
+        report.document = tovals::bench::DocumentInfo{made.info.value("documentXmlBytes", std::uint64_t{0}),
+                                                      made.info.value("fileBytes", std::uint64_t{0}),
+                                                      made.info.value("description", std::string())};
+    }
+    // LibreOffice's profile is only a cache for its runs in this one benchmark.
+    std::error_code ignored;
+    fs::remove_all(fs::path(dir) / "soffice-profile", ignored);
+
     std::cout << "\n";
-    tovals::bench::printReport(std::cout, workbook, measurements, {options.runs, cores(), loadAtStart});
+    tovals::bench::printReport(std::cout, report, measurements, {options.runs, cores(), loadAtStart});
     if (ownDir) fs::remove_all(dir);
     return 0;
 }
@@ -242,7 +313,11 @@ int runAll(Options options) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    if (!options.only.empty()) return tovals::bench::runTask(options.only, options.paths);
+    if (!options.only.empty()) {
+        tovals::bench::TaskPaths paths = options.paths;
+        paths.limitSeconds = options.limitSeconds;
+        return tovals::bench::runTask(options.only, paths);
+    }
     try {
         return runAll(options);
     } catch (const std::exception& error) {

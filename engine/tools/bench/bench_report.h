@@ -1,6 +1,8 @@
 #pragma once
-// The printed table: one row per measurement (medians over the runs), then the ratios with their targets.
+// The printed tables: for each input, one row per measurement (medians over the runs), then the ratios
+// with their targets.
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,28 @@ struct WorkbookInfo {
     std::uint64_t fileBytes = 0;
     std::uint64_t jsonBytes = 0;
     std::string xlsxwriterVersion;
+};
+
+// The feature-heavy workbook, written by our own writer.
+struct FeatureWorkbookInfo {
+    std::uint64_t sheetXmlBytes = 0;
+    std::uint64_t fileBytes = 0;
+    std::uint64_t jsonBytes = 0;
+    std::string description;  // what it carries, from the generator
+};
+
+struct DocumentInfo {
+    std::uint64_t documentXmlBytes = 0;
+    std::uint64_t fileBytes = 0;
+    std::string description;
+};
+
+// The inputs that were made for this run; a section is printed only for the inputs present. Which
+// section a measurement belongs to is told by its key: "features-...", "docx-..." or the main workbook's.
+struct ReportInputs {
+    std::optional<WorkbookInfo> workbook;
+    std::optional<FeatureWorkbookInfo> features;
+    std::optional<DocumentInfo> document;
 };
 
 struct Measurement {
@@ -38,7 +62,7 @@ double median(std::vector<double> values);
 // The one-minute load average, or "unknown".
 std::string loadAverage();
 
-void printReport(std::ostream& out, const WorkbookInfo& workbook, const std::vector<Measurement>& measurements,
+void printReport(std::ostream& out, const ReportInputs& inputs, const std::vector<Measurement>& measurements,
                  const RunInfo& run);
 
 }  // namespace tovals::bench

@@ -7,10 +7,11 @@
 namespace tovals::bench {
 
 struct TaskPaths {
-    std::string dir;   // generate: where bench.xlsx and bench.json go
-    std::string file;  // the .xlsx to read (written by libxlsxwriter)
+    std::string dir;   // the generators' output folder (bench.*, features.*, bench.docx); scratch space
+    std::string file;  // the file to read: bench.xlsx (libxlsxwriter), features.xlsx (ours), bench.docx
     std::string json;  // the snapshot JSON to write from
     std::string out;   // where a writer puts its file
+    double limitSeconds = 600;  // --limit: a task running other programs stops them before the runner's kill
 };
 
 // Runs the named task and prints its line; returns the process exit code. Unknown names are an error.

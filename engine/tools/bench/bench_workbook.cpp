@@ -120,15 +120,45 @@ void benchCell(int row, int column, BenchCell& cell) {
     }
 }
 
-std::string buildBenchSnapshotJson() {
-    std::string out;
-    out.reserve(std::size_t{130} << 20);
-    out += R"({"id":"workbook-bench","name":"bench","appVersion":"1.0.0","sheetOrder":["s1"],)";
+void appendBenchStylesJson(std::string& out) {
     out += R"("styles":{"h":{"bl":1},"m":{"n":{"pattern":)";
     appendJsonString(out, kMoneyPattern);
     out += R"(}},"f":{"bg":{"rgb":")";
     out += kFlagFillHex;
-    out += R"("}}},"sheets":{"s1":{"id":"s1","name":"Data","rowCount":)";
+    out += R"("}}})";
+}
+
+void appendBenchCellJson(std::string& out, int column, const BenchCell& cell) {
+    out += '"';
+    out += std::to_string(column);
+    out += R"(":{"v":)";
+    if (cell.kind == CellKind::Text) {
+        appendJsonString(out, cell.text);
+        out += R"(,"t":1)";
+    } else {
+        appendNumber(out, cell.number);
+        out += R"(,"t":2)";
+    }
+    if (cell.kind == CellKind::Formula) {
+        out += R"(,"f":"=)";
+        out += cell.formula;
+        out += '"';
+    }
+    switch (cell.style) {
+        case CellStyle::Header: out += R"(,"s":"h")"; break;
+        case CellStyle::Money: out += R"(,"s":"m")"; break;
+        case CellStyle::Flag: out += R"(,"s":"f")"; break;
+        case CellStyle::None: break;
+    }
+    out += '}';
+}
+
+std::string buildBenchSnapshotJson() {
+    std::string out;
+    out.reserve(std::size_t{130} << 20);
+    out += R"({"id":"workbook-bench","name":"bench","appVersion":"1.0.0","sheetOrder":["s1"],)";
+    appendBenchStylesJson(out);
+    out += R"(,"sheets":{"s1":{"id":"s1","name":"Data","rowCount":)";
     out += std::to_string(kRows);
     out += R"(,"columnCount":)";
     out += std::to_string(kColumns);
@@ -142,28 +172,7 @@ std::string buildBenchSnapshotJson() {
         for (int column = 0; column < kColumns; ++column) {
             benchCell(row, column, cell);
             if (column > 0) out += ',';
-            out += '"';
-            out += std::to_string(column);
-            out += R"(":{"v":)";
-            if (cell.kind == CellKind::Text) {
-                appendJsonString(out, cell.text);
-                out += R"(,"t":1)";
-            } else {
-                appendNumber(out, cell.number);
-                out += R"(,"t":2)";
-            }
-            if (cell.kind == CellKind::Formula) {
-                out += R"(,"f":"=)";
-                out += cell.formula;
-                out += '"';
-            }
-            switch (cell.style) {
-                case CellStyle::Header: out += R"(,"s":"h")"; break;
-                case CellStyle::Money: out += R"(,"s":"m")"; break;
-                case CellStyle::Flag: out += R"(,"s":"f")"; break;
-                case CellStyle::None: break;
-            }
-            out += '}';
+            appendBenchCellJson(out, column, cell);
         }
         out += '}';
     }

@@ -29,6 +29,12 @@ struct BenchCell {
 // Fills `cell` for the 0-based position. Reusing one BenchCell keeps the strings' capacity.
 void benchCell(int row, int column, BenchCell& cell);
 
+// The snapshot's "styles" member for the cells' styles ("h", "m", "f"), without a comma around it.
+void appendBenchStylesJson(std::string& out);
+
+// One cell of a row's cellData object: "column":{...}, without a comma around it.
+void appendBenchCellJson(std::string& out, int column, const BenchCell& cell);
+
 // The workbook as the snapshot JSON text our writer takes.
 std::string buildBenchSnapshotJson();
 

@@ -5,6 +5,7 @@
 #include "xlsx/read/auto_filter.h"
 #include "xlsx/read/comments.h"
 #include "xlsx/read/conditional_formats.h"
+#include "xlsx/read/data_validations.h"
 #include "xlsx/read/defined_names.h"
 #include "xlsx/read/drawings.h"
 #include "xlsx/read/hyperlinks.h"
@@ -72,6 +73,8 @@ void collectFeatureElement(const XmlElement& element, SheetFeatureElements& foun
   const std::string_view name = element.open.local;
   if (name == "conditionalFormatting") {
     found.conditionalFormats.push_back(element);
+  } else if (name == "dataValidations") {
+    found.dataValidations.push_back(element);
   } else if (name == "hyperlinks") {
     found.hyperlinkBlocks.push_back(element);
   } else if (name == "autoFilter") {
@@ -81,6 +84,11 @@ void collectFeatureElement(const XmlElement& element, SheetFeatureElements& foun
   } else if (name == "tableParts" || name == "extLst") {
     // Files written before this format list tables as x14:tablePart inside the extensions.
     if (!element.empty()) collectTablePartIds(element.inner, found.tablePartIds);
+    // Rules whose lists point at another sheet are kept there as x14:dataValidations.
+    if (name == "extLst" && !element.empty()) {
+      forEachElement(element.inner, "dataValidations",
+                     [&](const XmlElement& block) { found.dataValidations.push_back(block); });
+    }
   }
 }
 
@@ -109,6 +117,10 @@ void writeSheetFeatures(JsonWriter& out, const SheetFeatureElements& found, std:
       gathered.conditionalFormats.emplace_back(sheetId, std::move(rules));
     }
   }
+  if (!found.dataValidations.empty()) {
+    std::string rules = dataValidationsJson(found.dataValidations, context.ids);
+    if (!rules.empty()) gathered.dataValidations.emplace_back(sheetId, std::move(rules));
+  }
   if (found.sheetProtection) writeSheetProtection(out, *found.sheetProtection);
   if (!found.tablePartIds.empty()) writeTables(out, found.tablePartIds, rels, folder, context.parts);
   if (rels.empty()) return;
@@ -131,27 +143,27 @@ void writeSheetFeatures(JsonWriter& out, const SheetFeatureElements& found, std:
 
 void writeWorkbookFeatures(JsonWriter& out, const WorkbookFeatures& gathered, std::string_view workbookXml,
                            std::string_view workbookId) {
-  if (!gathered.filters.empty() || !gathered.conditionalFormats.empty()) {
-    out.key("resources");
-    out.beginArray();
-    if (!gathered.filters.empty()) {
-      out.beginObject();
-      out.key("name");
-      out.string("SHEET_FILTER_PLUGIN");
-      out.key("data");
-      out.string(resourceData(gathered.filters));
-      out.endObject();
+  const std::pair<std::string_view, const std::vector<std::pair<std::string, std::string>>*> entries[] = {
+      {"SHEET_FILTER_PLUGIN", &gathered.filters},
+      {"SHEET_CONDITIONAL_FORMATTING_PLUGIN", &gathered.conditionalFormats},
+      {"SHEET_DATA_VALIDATION_PLUGIN", &gathered.dataValidations},
+  };
+  bool anyResource = false;
+  for (const auto& [name, bySheet] : entries) {
+    if (bySheet->empty()) continue;
+    if (!anyResource) {
+      out.key("resources");
+      out.beginArray();
+      anyResource = true;
     }
-    if (!gathered.conditionalFormats.empty()) {
-      out.beginObject();
-      out.key("name");
-      out.string("SHEET_CONDITIONAL_FORMATTING_PLUGIN");
-      out.key("data");
-      out.string(resourceData(gathered.conditionalFormats));
-      out.endObject();
-    }
-    out.endArray();
+    out.beginObject();
+    out.key("name");
+    out.string(name);
+    out.key("data");
+    out.string(resourceData(*bySheet));
+    out.endObject();
   }
+  if (anyResource) out.endArray();
   writeDefinedNames(out, workbookXml);
   if (!gathered.drawings.empty()) {
     out.key("tovalsDrawings");

@@ -1,7 +1,8 @@
 #pragma once
-// The feature elements of a worksheet (conditional formats, auto-filter, hyperlinks, protection,
-// tables) and the parts its relationships lead to (comments, tables, drawing), written into the
-// sheet's JSON; filters, rules and drawings are also gathered for the workbook-level keys.
+// The feature elements of a worksheet (conditional formats, validations, auto-filter, hyperlinks,
+// protection, tables) and the parts its relationships lead to (comments, tables, drawing), written
+// into the sheet's JSON; filters, rules and drawings are also gathered for the workbook-level keys,
+// validations only there (a save rebuilds the sheet's list from the resources entry).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace tovals::xlsxread {
 // Views into the worksheet text; it must outlive them.
 struct SheetFeatureElements {
   std::vector<XmlElement> conditionalFormats;
+  std::vector<XmlElement> dataValidations;  // main form first, then the extension form's blocks
   std::optional<XmlElement> autoFilter;
   std::vector<XmlElement> hyperlinkBlocks;
   std::optional<XmlElement> sheetProtection;
@@ -33,6 +35,7 @@ void collectFeatureElement(const XmlElement& element, SheetFeatureElements& foun
 struct WorkbookFeatures {
   std::vector<std::pair<std::string, std::string>> filters;
   std::vector<std::pair<std::string, std::string>> conditionalFormats;
+  std::vector<std::pair<std::string, std::string>> dataValidations;
   std::vector<std::pair<std::string, std::string>> drawings;
 };
 

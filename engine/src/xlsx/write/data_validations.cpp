@@ -1,5 +1,8 @@
 #include "xlsx/write/data_validations.h"
 
+#include <array>
+#include <optional>
+
 #include "xlsx/write/cell_ranges.h"
 #include "xlsx/write/write_text.h"
 #include "xlsx/write/xml_escape.h"
@@ -70,6 +73,48 @@ std::string wrapFormulaBody(std::string_view body) {
     return out;
 }
 
+// The schema's enumerations; the file's defaults (stop, between) are left implicit.
+constexpr std::array<std::string_view, 2> kErrorStyles = {"warning", "information"};
+constexpr std::array<std::string_view, 7> kOperators = {"notBetween", "equal", "notEqual", "greaterThan",
+                                                        "greaterThanOrEqual", "lessThan", "lessThanOrEqual"};
+
+template <std::size_t N>
+void appendChoiceAttribute(std::string& out, std::string_view name, std::string_view value,
+                           const std::array<std::string_view, N>& allowed) {
+    for (const std::string_view choice : allowed) {
+        if (value != choice) continue;
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out += value;
+        out += '"';
+        return;
+    }
+}
+
+// The first `limit` characters of UTF-8 text (a character is cut whole, never split).
+std::string_view firstCharacters(std::string_view text, std::size_t limit) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == limit) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
+// Messages are limited by the format (titles 32, texts 255 characters); longer ones are cut.
+void appendMessageAttribute(std::string& out, std::string_view name, const JsonValue* value) {
+    const std::optional<std::string_view> text = textOf(value);
+    if (!text || text->empty()) return;
+    const std::size_t limit = name.find("itle") != std::string_view::npos ? 32 : 255;
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscapeXmlAttribute(out, firstCharacters(*text, limit));
+    out += '"';
+}
+
 void appendDataValidations(std::string& out, const JsonValue* sheet) {
     const JsonValue* entries = member(sheet, "dataValidations");
     if (!entries || !entries->IsArray()) return;
@@ -83,9 +128,15 @@ void appendDataValidations(std::string& out, const JsonValue* sheet) {
         items += "<dataValidation type=\"";
         items += type;
         items += "\"";
+        appendChoiceAttribute(items, "errorStyle", textOf(member(&entry, "errorStyle")).value_or(""), kErrorStyles);
+        appendChoiceAttribute(items, "operator", textOf(member(&entry, "operator")).value_or(""), kOperators);
         if (isOn(member(&entry, "allowBlank"))) items += " allowBlank=\"1\"";
         if (isOn(member(&entry, "showInputMessage"))) items += " showInputMessage=\"1\"";
         if (isOn(member(&entry, "showErrorMessage"))) items += " showErrorMessage=\"1\"";
+        appendMessageAttribute(items, "errorTitle", member(&entry, "errorTitle"));
+        appendMessageAttribute(items, "error", member(&entry, "error"));
+        appendMessageAttribute(items, "promptTitle", member(&entry, "promptTitle"));
+        appendMessageAttribute(items, "prompt", member(&entry, "prompt"));
         items += " sqref=\"" + sqref + "\">";
         appendFormulaElement(items, "formula1", member(&entry, "formula1"));
         appendFormulaElement(items, "formula2", member(&entry, "formula2"));
