@@ -107,23 +107,23 @@ test('a workbook from another program opens, takes an edit, saves as .tovals and
     const open = (file) => t.controller ? t.controller.doOpen(file) : t.operations.loadWorkbookFromPath(t.handle.univer, facade, file);
     const cell = (a1) => facade.getActiveWorkbook().getActiveSheet().getRange(a1).getValue();
     await open(source);
-    const opened = { name: facade.getActiveWorkbook().getActiveSheet().getSheetName(), b1: cell('B1'), b5: cell('B5') };
-    facade.getActiveWorkbook().getActiveSheet().getRange('C1').setValue('checked by hand');
+    const opened = { name: facade.getActiveWorkbook().getActiveSheet().getSheetName(), c2: cell('C2'), c6: cell('C6') };
+    facade.getActiveWorkbook().getActiveSheet().getRange('A1').setValue('checked by hand');
     const written = await t.operations.saveWorkbookToPath(facade, saved);
     if (t.controller) t.controller.doNew(); else t.operations.newWorkbook(facade);
-    const blank = cell('B1');
+    const blank = cell('C2');
     await open(saved);
-    return { opened, written, blank, b1: cell('B1'), b5: cell('B5'), c1: cell('C1') };`, [source, saved]);
-  assert.deepEqual(result.opened, { name: 'Data Types', b1: 'Hello World.', b5: 123.45 });
+    return { opened, written, blank, c2: cell('C2'), c6: cell('C6'), a1: cell('A1') };`, [source, saved]);
+  assert.deepEqual(result.opened, { name: 'Data Types', c2: 'Hello World.', c6: 123.45 });
   assert.deepEqual(result.written, { ok: true, path: saved });
   assert.ok(result.blank === null || result.blank === undefined || result.blank === '', `a new workbook is blank, not ${result.blank}`);
-  assert.equal(result.c1, 'checked by hand');
-  assert.equal(result.b1, 'Hello World.');
-  assert.equal(result.b5, 123.45);
+  assert.equal(result.a1, 'checked by hand');
+  assert.equal(result.c2, 'Hello World.');
+  assert.equal(result.c6, 123.45);
   const onDisk = JSON.parse(fs.readFileSync(saved, 'utf8'));
   const sheet = onDisk.sheets[onDisk.sheetOrder[0]];
   assert.equal(sheet.name, 'Data Types');
-  assert.equal(sheet.cellData['0']['2'].v, 'checked by hand');
+  assert.equal(sheet.cellData['0']['0'].v, 'checked by hand');
 });
 
 test('an unknown command is refused and the bridge keeps working', async () => {
