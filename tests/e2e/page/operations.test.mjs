@@ -161,7 +161,7 @@ test('the XLSX preparation lifts the features onto the sheets', async () => {
   });
   const main = prepared.sheets.main;
   assert.equal(main.conditionalFormatting[0].rule.type, 'cellIs');
-  assert.deepEqual(main.dataValidations, [{ type: 'list', sqref: 'A6:A7', showErrorMessage: true, formula1: '"Yes,No"' }]);
+  assert.deepEqual(main.dataValidations, [{ type: 'list', sqref: 'A6:A7', showErrorMessage: true, formula1: '"Yes,No"', errorStyle: 'stop' }]);
   assert.deepEqual(prepared.sheets.locked.protection, { locked: true, rawAttrs: ' sheet="1"' });
 });
 
