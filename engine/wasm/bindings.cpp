@@ -86,11 +86,13 @@ val failure(const std::string& message) {
     return result;
 }
 
-// {ok: true, value: snapshot JSON text} or {ok: false, error}.
-val importXlsx(const val& bytes, const std::string& fileName) {
-    if (!isBytes(bytes)) return failure("importXlsx: expected the workbook as a Uint8Array");
+// {ok: true, value: snapshot JSON text} or {ok: false, error}, for either reader.
+template <typename Reader>
+val importWith(Reader read, const val& bytes, const std::string& fileName, const char* name, const char* what) {
+    const std::string prefix = std::string(name) + ": ";
+    if (!isBytes(bytes)) return failure(prefix + "expected the " + what + " as a Uint8Array");
     try {
-        const std::string json = tovals::importXlsx(bytesFromJs(bytes), fileName);
+        const std::string json = read(bytesFromJs(bytes), fileName);
         val result = val::object();
         result.set("ok", true);
         result.set("value", json);
@@ -98,32 +100,22 @@ val importXlsx(const val& bytes, const std::string& fileName) {
     } catch (const tovals::EngineError& e) {
         return failure(e.what());
     } catch (const std::bad_alloc&) {
-        return failure("importXlsx: not enough memory to read this workbook");
+        return failure(prefix + "not enough memory to read this " + what);
     } catch (const std::exception& e) {
-        return failure(std::string("importXlsx: ") + e.what());
+        return failure(prefix + e.what());
     } catch (...) {
-        return failure("importXlsx: unexpected failure");
+        return failure(prefix + "unexpected failure");
     }
 }
 
-// {ok: true, value: snapshot JSON text} or {ok: false, error}.
+val importXlsx(const val& bytes, const std::string& fileName) {
+    return importWith([](auto data, const std::string& name) { return tovals::importXlsx(data, name); }, bytes, fileName,
+                      "importXlsx", "workbook");
+}
+
 val importDocx(const val& bytes, const std::string& fileName) {
-    if (!isBytes(bytes)) return failure("importDocx: expected the document as a Uint8Array");
-    try {
-        const std::string json = tovals::importDocx(bytesFromJs(bytes), fileName);
-        val result = val::object();
-        result.set("ok", true);
-        result.set("value", json);
-        return result;
-    } catch (const tovals::EngineError& e) {
-        return failure(e.what());
-    } catch (const std::bad_alloc&) {
-        return failure("importDocx: not enough memory to read this document");
-    } catch (const std::exception& e) {
-        return failure(std::string("importDocx: ") + e.what());
-    } catch (...) {
-        return failure("importDocx: unexpected failure");
-    }
+    return importWith([](auto data, const std::string& name) { return tovals::importDocx(data, name); }, bytes, fileName,
+                      "importDocx", "document");
 }
 
 // {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}.
