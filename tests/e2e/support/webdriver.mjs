@@ -119,6 +119,7 @@ export class Session {
   }
 
   async close() {
-    try { await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' }); } catch { /* gone */ }
+    // Bounded: a driver that never answers the quit must not hold the test run open.
+    try { await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(20000) }); } catch { /* gone */ }
   }
 }
