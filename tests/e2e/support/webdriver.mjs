@@ -34,7 +34,9 @@ export async function startDriver() {
     GSETTINGS_BACKEND: 'memory',
     NO_AT_BRIDGE: '1',
   };
-  const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its own process group: the app and WebKit's helper processes it starts inherit the log pipes, and
+  // one of them left alive would keep this test process (and the run) waiting on those pipes for ever.
+  const proc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let log = '';
   proc.stdout.on('data', (d) => { log += d; });
   proc.stderr.on('data', (d) => { log += d; });
@@ -50,8 +52,17 @@ export async function startDriver() {
     base, home, proc,
     log: () => log,
     async stop() {
-      proc.kill('SIGTERM');
-      await new Promise((r) => { proc.once('exit', r); setTimeout(r, 3000); });
+      const group = (signal) => { try { process.kill(-proc.pid, signal); } catch { /* already gone */ } };
+      group('SIGTERM');
+      await new Promise((r) => {
+        if (proc.exitCode !== null || proc.signalCode !== null) return r();
+        proc.once('exit', r);
+        setTimeout(r, 3000).unref();
+      });
+      group('SIGKILL');
+      proc.stdout.destroy();
+      proc.stderr.destroy();
+      proc.unref();
       fs.rmSync(home, { recursive: true, force: true });
     },
   };
