@@ -168,5 +168,51 @@ TEST(XlsxWriteCells, RunPropertiesAreWrittenOnlyWhenWellFormed) {
     }
 }
 
+
+// Each row of `cellData` is written from its own text, while the sheet's extent and the rest of the
+// snapshot come from the one pass over the whole text: both must agree with the record.
+TEST(XlsxWriteCells, RowsWrittenFromTheirOwnText) {
+    struct Case {
+        const char* fields;
+        const char* dimension;
+        const char* sheetData;
+    };
+    const Case cases[] = {
+        // Text with braces, quotes and escapes inside a row.
+        {R"("cellData":{"0":{"0":{"v":"}{\"]["},"1":{"v":"\u00e9\\"}}})", "A1:B1",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">}{&quot;][</t></is></c><c r="B1" t="inlineStr"><is><t xml:space="preserve">é\</t></is></c></row>)"},
+        // The last of a repeated field counts, for the extent as for the cell.
+        {R"("cellData":{"0":{"0":{"v":5,"v":null},"1":{"v":"","v":7}}})", "B1:B1", R"(<row r="1"><c r="B1"><v>7</v></c></row>)"},
+        // Rows and cells that are not objects, and fields holding containers (a list value counts for the
+        // extent but has nothing to write).
+        {R"("cellData":{"0":[{"0":{"v":1}}],"1":7,"2":{"0":[1],"1":{"v":[1]},"2":{"s":[1],"f":{"x":1}}}})", "B3:B3",
+         R"(<row r="3"/>)"},
+        // Keys that name snapshot fields inside a cell change nothing.
+        {R"("cellData":{"0":{"0":{"v":1,"cellData":{"5":{"0":{"v":2}}},"sheets":{}}}})", "A1:A1",
+         R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+        // A repeated row key: both count for the extent, the first record is written.
+        {R"("cellData":{"3":{"0":{"v":1}},"3":{"4":{"v":2}}})", "A4:E4", R"(<row r="4"><c r="A4"><v>1</v></c></row>)"},
+        // The first `cellData` of a sheet is its cells.
+        {R"("cellData":{"0":{"0":{"v":1}}},"cellData":{"1":{"1":{"v":2}}})", "A1:A1", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+        {R"("cellData":[],"cellData":{"1":{"1":{"v":2}}})", "A1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string xml = sheetXml(c.fields);
+        EXPECT_EQ(between(xml, "<dimension ref=\"", "\""), c.dimension);
+        if (*c.sheetData) EXPECT_EQ(between(xml, "<sheetData>", "</sheetData>"), c.sheetData);
+        else EXPECT_TRUE(contains(xml, "<sheetData/>"));
+    }
+}
+
+TEST(XlsxWriteCells, SheetsOfTheSameKeyAndAByteOrderMarkKeepTheirCells) {
+    const std::string json = "\xEF\xBB\xBF"
+        R"({"sheetOrder":["a"],"sheets":{"a":{"name":"One","cellData":{"0":{"0":{"v":1}}}},)"
+        R"("a":{"name":"Two","cellData":{"1":{"0":{"v":2}}}}}})";
+    const Package package = buildPackage(json);
+    EXPECT_TRUE(contains(partText(package, "xl/worksheets/sheet1.xml"), R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+    EXPECT_TRUE(contains(partText(package, "xl/worksheets/sheet2.xml"), R"(<row r="2"><c r="A2"><v>2</v></c></row>)"));
+}
+
 }  // namespace
 }  // namespace tovals

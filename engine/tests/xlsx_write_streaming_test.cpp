@@ -59,15 +59,18 @@ std::string largeSheetSnapshot() {
 TEST(XlsxWriteStreaming, DrainedSheetEqualsTheSheetBuiltWhole) {
     const std::string json = largeSheetSnapshot();
     SnapshotDom dom;
-    parseSnapshotJson(dom.doc, json);
+    parseSnapshotJson(dom, json);
     const JsonValue& doc = dom.doc;
     WorksheetInput input;
     input.sheet = member(member(&doc, "sheets"), "s1");
     ASSERT_NE(input.sheet, nullptr);
+    input.cells = dom.cellsOf(input.sheet);
+    ASSERT_NE(input.cells, nullptr);
+    EXPECT_EQ(input.cells->rows.size(), 20000u);
     input.selected = true;
 
     StyleRegistry styles = buildStyleRegistry(member(&doc, "styles"));
-    const SharedStringCache strings = populateSharedStringCache(doc);
+    SharedStringTable strings;
     CellWriter cells{styles, strings, {}, {}, {}};
     std::string whole;
     buildWorksheetXml(whole, input, cells);

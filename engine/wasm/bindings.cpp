@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <span>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,10 +25,25 @@ using emscripten::val;
 
 bool isBytes(const val& value) { return value.instanceof(val::global("Uint8Array")); }
 
-// One copy from the JS array into the heap, through TypedArray.prototype.set.
-std::vector<std::uint8_t> bytesFromJs(const val& array) {
-    return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
+// The caller's bytes copied into the heap once, through TypedArray.prototype.set, into memory that is
+// not zeroed first (zeroing a large file's worth of fresh pages showed in the profile).
+struct JsBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    operator std::span<const std::uint8_t>() const { return {data.get(), size}; }
+};
+
+JsBytes bytesFromJs(const val& array) {
+    JsBytes bytes;
+    bytes.size = array["length"].as<std::size_t>();
+    bytes.data.reset(new std::uint8_t[bytes.size == 0 ? 1 : bytes.size]);
+    val(emscripten::typed_memory_view(bytes.size, bytes.data.get())).call<void>("set", array);
+    return bytes;
 }
+
+// Room for `size` bytes that the caller overwrites at once: libc++ (the only library of this build)
+// can skip the zero-fill of resize.
+void resizeForOverwrite(std::string& text, std::size_t size) { text.__resize_default_init(size); }
 
 const char* const kNotBytes = R"({"ok":false,"error":"expected the archive as a Uint8Array"})";
 
@@ -79,6 +96,43 @@ val zipBuild(const std::string& entriesJson) {
     return result;
 }
 
+// Text crosses the boundary through the platform's own UTF-8 codec: embind's std::string conversion walks
+// every byte in script (for a 50 MB snapshot that was a third of the whole import).
+val textToJs(const std::string& text) {
+    static const val decoder = val::global("TextDecoder").new_();
+    return decoder.call<val>("decode", emscripten::typed_memory_view(text.size(), text.data()));
+}
+
+// The snapshot as JSON text or as its UTF-8 bytes; nothing when it is neither. Text is encoded straight
+// into the heap: a first pass sized for ASCII, grown only when the text holds other characters.
+bool textFromJs(const val& value, std::string& out) {
+    if (value.isString()) {
+        static const val encoder = val::global("TextEncoder").new_();
+        const std::size_t units = value["length"].as<std::size_t>();
+        std::size_t written = 0;
+        val rest = value;
+        std::size_t restUnits = units;
+        resizeForOverwrite(out, units);
+        while (restUnits > 0) {
+            const val view = val(emscripten::typed_memory_view(out.size() - written, reinterpret_cast<unsigned char*>(out.data() + written)));
+            const val progress = encoder.call<val>("encodeInto", rest, view);
+            const std::size_t read = progress["read"].as<std::size_t>();
+            written += progress["written"].as<std::size_t>();
+            if (read >= restUnits) break;
+            // At most 3 bytes per remaining UTF-16 unit.
+            rest = rest.call<val>("substring", read);
+            restUnits -= read;
+            out.resize(written + restUnits * 3);
+        }
+        out.resize(written);
+        return true;
+    }
+    if (!isBytes(value)) return false;
+    resizeForOverwrite(out, value["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(out.size(), out.data())).call<void>("set", value);
+    return true;
+}
+
 val failure(const std::string& message) {
     val result = val::object();
     result.set("ok", false);
@@ -95,7 +149,7 @@ val importWith(Reader read, const val& bytes, const std::string& fileName, const
         const std::string json = read(bytesFromJs(bytes), fileName);
         val result = val::object();
         result.set("ok", true);
-        result.set("value", json);
+        result.set("value", textToJs(json));
         return result;
     } catch (const tovals::EngineError& e) {
         return failure(e.what());
@@ -118,10 +172,14 @@ val importDocx(const val& bytes, const std::string& fileName) {
                       "importDocx", "document");
 }
 
-// {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}.
-val buildXlsx(const std::string& jsonText) {
+// {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}; the snapshot is JSON text or its
+// UTF-8 bytes.
+val buildXlsx(const val& snapshot) {
     try {
+        std::string jsonText;
+        if (!textFromJs(snapshot, jsonText)) return failure("buildXlsx: expected the snapshot as JSON text");
         const std::vector<std::uint8_t> bytes = tovals::buildXlsx(jsonText);
+        jsonText = std::string();
         val result = val::object();
         result.set("ok", true);
         result.set("value", bytesToJs(bytes));

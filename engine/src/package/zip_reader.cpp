@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <type_traits>
 
 #include "tovals/error.h"
 #include "tovals/package/crc32.h"
@@ -212,6 +214,19 @@ void readEntryInto(std::span<const std::uint8_t> data, const ZipEntryInfo& entry
     }
 }
 
+// Room for the inflated entry, which overwrites all of it. libc++ can skip the zero-fill of a string;
+// in the WebAssembly build that fill of fresh pages cost a sixth of reading a large workbook.
+template <typename Buffer>
+void resizeForOverwrite(Buffer& buffer, std::size_t size) {
+#if defined(_LIBCPP_VERSION)
+    if constexpr (std::is_same_v<Buffer, std::string>) {
+        buffer.__resize_default_init(size);
+        return;
+    }
+#endif
+    buffer.resize(size);
+}
+
 template <typename Buffer>
 Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
     checkReadable(entry);
@@ -229,7 +244,7 @@ Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
         // Reserved first so the pages can be advised before resize's zero-fill touches them.
         buffer.reserve(static_cast<std::size_t>(entry.size));
         adviseHugePages(buffer.data(), buffer.capacity());
-        buffer.resize(static_cast<std::size_t>(entry.size));
+        resizeForOverwrite(buffer, static_cast<std::size_t>(entry.size));
     } catch (const std::bad_alloc&) {
         throw EngineError(entryPrefix(entry.name) + "not enough memory for " + std::to_string(entry.size) + " bytes");
     } catch (const std::length_error&) {

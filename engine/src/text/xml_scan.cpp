@@ -7,6 +7,27 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The first `c` in [from, end), or nullptr. In markup the next '<', '>' or quote is usually a few bytes
+// away: the WebAssembly build's memchr (no vector instructions) costs more per call than a plain loop
+// spends on such a distance, while natively the C library's vectorised memchr wins.
+inline const char* findByte(const char* from, const char* end, char c) {
+#ifdef __EMSCRIPTEN__
+  for (; from < end; ++from) {
+    if (*from == c) return from;
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+#endif
+}
+
+// string_view::find(c, from) over findByte.
+inline std::size_t findChar(std::string_view text, char c, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const char* hit = findByte(text.data() + from, text.data() + text.size(), c);
+  return hit ? static_cast<std::size_t>(hit - text.data()) : std::string_view::npos;
+}
+
 bool isNameStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
@@ -38,7 +59,7 @@ void scanAttrs(std::string_view text, Visit&& visit) {
       continue;
     }
     const char quote = text[j];
-    const std::size_t close = text.find(quote, j + 1);
+    const std::size_t close = findChar(text, quote, j + 1);
     if (close == std::string_view::npos) return;  // unterminated value: nothing more to read
     visit(name, text.substr(j + 1, close - j - 1));
     i = close + 1;
@@ -238,9 +259,9 @@ bool nextTag(std::string_view doc, std::size_t& pos, XmlTag& tag) {
   const char* data = doc.data();
   const std::size_t n = doc.size();
   while (pos < n) {
-    const void* hit = std::memchr(data + pos, '<', n - pos);
+    const char* hit = findByte(data + pos, data + n, '<');
     if (!hit) break;
-    const std::size_t lt = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    const std::size_t lt = static_cast<std::size_t>(hit - data);
     if (lt + 1 >= n) break;
     const char c = data[lt + 1];
     if (c == '!') {
@@ -275,14 +296,14 @@ bool nextTag(std::string_view doc, std::size_t& pos, XmlTag& tag) {
     if (c == '/') {
       std::size_t i = lt + 2;
       while (i < n && !isSpace(data[i]) && data[i] != '>') ++i;
-      const void* gtHit = i < n ? std::memchr(data + i, '>', n - i) : nullptr;
+      const char* gtHit = i < n ? findByte(data + i, data + n, '>') : nullptr;
       if (!gtHit) break;
       tag.kind = XmlTagKind::Close;
       tag.qname = doc.substr(lt + 2, i - lt - 2);
       tag.local = localOf(tag.qname);
       tag.attrs = {};
       tag.begin = lt;
-      tag.end = static_cast<std::size_t>(static_cast<const char*>(gtHit) - data) + 1;
+      tag.end = static_cast<std::size_t>(gtHit - data) + 1;
       pos = tag.end;
       return true;
     }
@@ -302,9 +323,9 @@ bool nextTag(std::string_view doc, std::size_t& pos, XmlTag& tag) {
         break;
       }
       if (ch == '"' || ch == '\'') {
-        const void* q = std::memchr(data + i + 1, ch, n - i - 1);
+        const char* q = findByte(data + i + 1, data + n, ch);
         if (!q) break;
-        i = static_cast<std::size_t>(static_cast<const char*>(q) - data) + 1;
+        i = static_cast<std::size_t>(q - data) + 1;
         continue;
       }
       if (ch == '<') break;  // a tag left unclosed; the next '<' starts over
@@ -338,7 +359,7 @@ XmlElement completeElement(std::string_view doc, const XmlTag& open) {
     return element;
   }
   // Fast path: text content straight up to the matching close tag.
-  const std::size_t lt = doc.find('<', open.end);
+  const std::size_t lt = findChar(doc, '<', open.end);
   if (lt != std::string_view::npos && lt + 2 + open.qname.size() < doc.size() && doc[lt + 1] == '/' &&
       doc.compare(lt + 2, open.qname.size(), open.qname) == 0 && doc[lt + 2 + open.qname.size()] == '>') {
     element.inner = doc.substr(open.end, lt - open.end);
@@ -378,7 +399,7 @@ void appendXmlTextContent(std::string& out, std::string_view inner) {
   std::size_t pos = 0;
   const std::size_t n = inner.size();
   while (pos < n) {
-    const std::size_t lt = inner.find('<', pos);
+    const std::size_t lt = findChar(inner, '<', pos);
     if (lt == std::string_view::npos) {
       appendDecodedXml(out, inner.substr(pos));
       return;

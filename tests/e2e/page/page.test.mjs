@@ -119,7 +119,8 @@ test('an .xlsx round trip runs through the engine worker', { skip: !engineBuilt 
       styles: { bold: { bl: 1 } },
       sheets: {
         a: { id: 'a', name: 'Costs & Plans', cellData: { 0: { 0: { v: 'Item', s: 'bold' }, 1: { v: 12.5 } }, 1: { 1: { v: 3, f: '=B1-9.5' } } } },
-        b: { id: 'b', name: 'Second', cellData: { 4: { 2: { v: true } } } },
+        // Text beyond ASCII crosses the engine's boundary in both directions.
+        b: { id: 'b', name: 'Übersicht €', cellData: { 4: { 2: { v: true } }, 5: { 0: { v: 'Größe 😀 ok' } } } },
       },
     };
     const bytes = await xlsx.buildXlsx(snapshot);
@@ -137,6 +138,7 @@ test('an .xlsx round trip runs through the engine worker', { skip: !engineBuilt 
       number: first.cellData[0][1].v,
       formula: first.cellData[1][1].f,
       flag: second.cellData[4][2].v,
+      wide: second.cellData[5][0].v,
       refused,
     };
   });
@@ -144,12 +146,13 @@ test('an .xlsx round trip runs through the engine worker', { skip: !engineBuilt 
     handedOver: true,
     id: 'workbook-round-trip-xlsx',
     name: 'Round trip',
-    names: ['Costs & Plans', 'Second'],
+    names: ['Costs & Plans', 'Übersicht €'],
     item: 'Item',
     bold: 1,
     number: 12.5,
     formula: '=B1-9.5',
     flag: true,
+    wide: 'Größe 😀 ok',
     refused: 'buildXlsx: snapshot has no sheets',
   });
 });

@@ -246,7 +246,7 @@ class SheetDataReader {
   }
 
  private:
-  void startRow(const XmlTag& tag) {
+  [[gnu::noinline]] void startRow(const XmlTag& tag) {
     endRow();
     parseAttrsInto(tag.attrs, attrs_);
     row_ = -1;
@@ -282,7 +282,9 @@ class SheetDataReader {
     row_ = -1;
   }
 
-  std::size_t readCell(const XmlTag& tag) {
+  // Kept out of line: a WebAssembly engine optimises a function between calls, not inside one, so the
+  // cell loop must be a call per cell for the optimised code to be used within the first sheet read.
+  [[gnu::noinline]] std::size_t readCell(const XmlTag& tag) {
     std::size_t end = tag.end;
     const CellAttrs attrs = readCellAttrs(tag.attrs, attrs_);
     long long column = -1;

@@ -37,10 +37,10 @@ std::vector<HyperlinkEntry> hyperlinkEntriesOf(const JsonValue* list) {
         if (!row || !column) continue;
         const std::string_view url = textOf(member(&record, "url")).value_or("");
         const JsonValue* external = member(&record, "external");
-        HyperlinkEntry entry{*row, *column, url, external ? isTruthy(external) : !isInternalLink(url)};
+        HyperlinkEntry entry{*row, *column, std::string(url), external ? isTruthy(external) : !isInternalLink(url)};
         if (!entry.external) {
             const std::string_view location = textOf(member(&record, "location")).value_or("");
-            if (!location.empty()) entry.target = location;
+            if (!location.empty()) entry.target.assign(location);
         }
         if (entry.target.empty()) continue;
         out.push_back(entry);
@@ -54,11 +54,11 @@ void collectCellLinks(const JsonValue* p, long long row, long long column, std::
     for (const JsonValue& range : ranges->GetArray()) {
         const std::string_view url = textOf(member(member(&range, "properties"), "url")).value_or("");
         if (url.empty()) continue;
-        out.push_back({row, column, url, !isInternalLink(url)});
+        out.push_back({row, column, std::string(url), !isInternalLink(url)});
     }
 }
 
-void appendHyperlinks(std::string& out, std::vector<HyperlinkEntry>& links, std::vector<std::string_view>& externalTargets) {
+void appendHyperlinks(std::string& out, std::vector<HyperlinkEntry>& links, std::vector<std::string>& externalTargets) {
     if (links.empty()) return;
     std::stable_sort(links.begin(), links.end(), [](const HyperlinkEntry& a, const HyperlinkEntry& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;

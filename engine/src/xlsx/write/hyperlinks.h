@@ -11,7 +11,8 @@ namespace tovals::xlsxwrite {
 struct HyperlinkEntry {
     long long row = 0;
     long long column = 0;
-    std::string_view target;  // the url of an external link, the location of an internal one
+    std::string target;  // the url of an external link, the location of an internal one (owned: a cell's
+                         // links outlive the row record they were read from)
     bool external = true;
 };
 
@@ -27,6 +28,6 @@ void collectCellLinks(const JsonValue* p, long long row, long long column, std::
 
 // Sorts the links by row then column (a cell's links keep their order) and writes `<hyperlinks>`;
 // external links take rId1, rId2, ... in that order and their targets are appended to `externalTargets`.
-void appendHyperlinks(std::string& out, std::vector<HyperlinkEntry>& links, std::vector<std::string_view>& externalTargets);
+void appendHyperlinks(std::string& out, std::vector<HyperlinkEntry>& links, std::vector<std::string>& externalTargets);
 
 }  // namespace tovals::xlsxwrite

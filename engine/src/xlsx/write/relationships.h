@@ -16,7 +16,7 @@ std::string buildWorkbookRelationshipsXml(const PackagePlan& plan);
 
 // A sheet's relationships, numbered without gaps: external hyperlinks, tables, comments, drawing.
 struct SheetRelationships {
-    std::vector<std::string_view> hyperlinkTargets;  // external links, rId1 to rId{H}
+    std::vector<std::string> hyperlinkTargets;  // external links, rId1 to rId{H}
     int firstTable = 0;                              // k of the first of its `tables` parts
     int tables = 0;
     int commentsPart = 0;  // N; 0 without comments

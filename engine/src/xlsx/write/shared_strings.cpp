@@ -168,74 +168,33 @@ std::string runPropertiesXml(std::string_view stored) {
     return fromLegacyAttributes(stored);
 }
 
-SharedStringCache populateSharedStringCache(const JsonValue& workbook) {
-    SharedStringCache cache;
-    const JsonValue* sheets = member(&workbook, "sheets");
-    if (!sheets || !sheets->IsObject()) return cache;
-    // Cells with runs are rare: find them in one unordered sweep, then number them in sheet, row and
-    // column order.
-    struct Candidate {
-        long long sheet, row, column;
-        const JsonValue* cell;
-    };
-    std::vector<Candidate> candidates;
-    long long sheetIndex = 0;
-    for (auto sheet = sheets->MemberBegin(); sheet != sheets->MemberEnd(); ++sheet, ++sheetIndex) {
-        const JsonValue* cellData = member(&sheet->value, "cellData");
-        if (!cellData || !cellData->IsObject()) continue;
-        for (auto row = cellData->MemberBegin(); row != cellData->MemberEnd(); ++row) {
-            if (!row->value.IsObject()) continue;
-            const auto rowIndex = indexKey(keyOf(row->name), kMaxRows);
-            if (!rowIndex) continue;
-            for (auto cell = row->value.MemberBegin(); cell != row->value.MemberEnd(); ++cell) {
-                if (!cellFieldsOf(cell->value).runs) continue;
-                if (const auto column = indexKey(keyOf(cell->name), kMaxColumns)) {
-                    candidates.push_back({sheetIndex, *rowIndex, *column, &cell->value});
-                }
-            }
+int SharedStringTable::indexOf(const CellFields& fields, const CellContent& content) {
+    const JsonValue* runs = usableRuns(fields, content);
+    if (!runs) return -1;
+    ++references_;
+    const auto [it, added] = indexByKey_.emplace(runListKey(*runs), static_cast<int>(items_.size()));
+    if (added) {
+        std::string item = "<si>";
+        for (const JsonValue& run : runs->GetArray()) {
+            item += "<r>";
+            if (const auto rPr = textOf(member(&run, "rPr"))) item += runPropertiesXml(*rPr);
+            item += "<t xml:space=\"preserve\">";
+            appendXmlEscape(item, textOf(member(&run, "text")).value_or(""));
+            item += "</t></r>";
         }
+        item += "</si>";
+        items_.push_back(std::move(item));
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.sheet != b.sheet) return a.sheet < b.sheet;
-        if (a.row != b.row) return a.row < b.row;
-        return a.column < b.column;
-    });
-    std::string scratch;
-    for (const Candidate& candidate : candidates) {
-        const CellFields fields = cellFieldsOf(*candidate.cell);
-        const JsonValue* runs = usableRuns(fields, cellContentOf(fields, scratch));
-        if (!runs) continue;
-        ++cache.references;
-        const auto [it, added] = cache.indexByKey.emplace(runListKey(*runs), static_cast<int>(cache.entries.size()));
-        if (added) cache.entries.push_back(runs);
-        cache.indexByCell.emplace(candidate.cell, it->second);
-    }
-    return cache;
+    return it->second;
 }
 
-int sharedStringIndex(const SharedStringCache& cache, const JsonValue& cell) {
-    if (cache.indexByCell.empty()) return -1;
-    const auto it = cache.indexByCell.find(&cell);
-    return it == cache.indexByCell.end() ? -1 : it->second;
-}
-
-std::string buildSharedStringsXml(const SharedStringCache& cache) {
+std::string SharedStringTable::xml() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    appendIntAttribute(out, "count", cache.references);
-    appendIntAttribute(out, "uniqueCount", static_cast<long long>(cache.entries.size()));
+    appendIntAttribute(out, "count", references_);
+    appendIntAttribute(out, "uniqueCount", static_cast<long long>(items_.size()));
     out += ">";
-    for (const JsonValue* runs : cache.entries) {
-        out += "<si>";
-        for (const JsonValue& run : runs->GetArray()) {
-            out += "<r>";
-            if (const auto rPr = textOf(member(&run, "rPr"))) out += runPropertiesXml(*rPr);
-            out += "<t xml:space=\"preserve\">";
-            appendXmlEscape(out, textOf(member(&run, "text")).value_or(""));
-            out += "</t></r>";
-        }
-        out += "</si>";
-    }
+    for (const std::string& item : items_) out += item;
     out += "</sst>";
     return out;
 }

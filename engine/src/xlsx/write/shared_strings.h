@@ -9,22 +9,22 @@
 
 namespace tovals::xlsxwrite {
 
-struct SharedStringCache {
-    std::vector<const JsonValue*> entries;                   // run lists, by index
-    std::unordered_map<std::string, int> indexByKey;         // run list key -> index
-    std::unordered_map<const JsonValue*, int> indexByCell;   // cell record -> index
-    long long references = 0;
+// Filled while the sheets are written: a rich-text cell's runs get the index of the first equal run list,
+// in the order the cells are written.
+class SharedStringTable {
+public:
+    // The index of the cell's runs, or -1 when they may not be written (see usableRuns).
+    int indexOf(const CellFields& fields, const CellContent& content);
+
+    bool empty() const { return items_.empty(); }
+    // "xl/sharedStrings.xml"; only called when the table has entries.
+    std::string xml() const;
+
+private:
+    std::vector<std::string> items_;                  // each entry's <si> element, by index
+    std::unordered_map<std::string, int> indexByKey_;  // run list key -> index
+    long long references_ = 0;
 };
-
-// The pre-pass: every written cell with usable runs, sheets in the key order of `sheets`, rows and
-// columns ascending. Sheets outside the package (not objects) are not visited.
-SharedStringCache populateSharedStringCache(const JsonValue& workbook);
-
-// The cell's index, or -1.
-int sharedStringIndex(const SharedStringCache& cache, const JsonValue& cell);
-
-// "xl/sharedStrings.xml"; only called when the cache has entries.
-std::string buildSharedStringsXml(const SharedStringCache& cache);
 
 // The run properties element written for a stored `rPr`: the stored element when it is a well-formed
 // run-properties element, or one made from the legacy attribute form (` b="1" sz="11"`); "" when it

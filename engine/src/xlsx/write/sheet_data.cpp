@@ -11,15 +11,6 @@
 namespace tovals::xlsxwrite {
 namespace {
 
-bool contributes(const CellFields& fields) {
-    if (fields.f && fields.f->IsString()) return true;
-    if (hasStyleReference(fields)) return true;
-    const JsonValue* v = fields.v;
-    if (!v || v->IsNull()) return false;
-    if (v->IsString()) return v->GetStringLength() > 0;
-    return true;
-}
-
 void appendRowAttributes(std::string& out, const JsonValue* record) {
     if (!record) return;
     if (const auto height = numberOf(member(record, "h")); height && *height > 0) {
@@ -66,36 +57,13 @@ void appendCellStart(std::string& out, std::string_view rowText, std::int32_t co
 
 }  // namespace
 
-void Extent::addRow(long long row) {
-    if (firstRow < 0 || row < firstRow) firstRow = row;
-    if (row > lastRow) lastRow = row;
-}
-
-void Extent::addColumn(long long column) {
-    if (firstColumn < 0 || column < firstColumn) firstColumn = column;
-    if (column > lastColumn) lastColumn = column;
-}
-
-SheetRows collectSheetRows(const JsonValue* cellData, const JsonValue* rowData) {
+SheetRows collectSheetRows(const SheetCells* cells, const JsonValue* rowData) {
     SheetRows out;
-    if (cellData && cellData->IsObject()) {
-        out.rows.reserve(cellData->MemberCount());
-        for (auto it = cellData->MemberBegin(); it != cellData->MemberEnd(); ++it) {
-            const auto row = indexKey(keyOf(it->name), kMaxRows);
-            if (!row || !it->value.IsObject()) continue;
-            RowEntry entry;
-            entry.row = static_cast<std::int32_t>(*row);
-            entry.cells = &it->value;
-            out.rows.push_back(entry);
-            for (auto cell = it->value.MemberBegin(); cell != it->value.MemberEnd(); ++cell) {
-                const auto column = indexKey(keyOf(cell->name), kMaxColumns);
-                if (!column) continue;
-                ++out.cellCount;
-                if (!contributes(cellFieldsOf(cell->value))) continue;
-                out.extent.addRow(*row);
-                out.extent.addColumn(*column);
-            }
-        }
+    if (cells) {
+        out.rows.reserve(cells->rows.size());
+        for (const RowText& row : cells->rows) out.rows.push_back({row.row, row.text, nullptr});
+        out.extent = cells->extent;
+        out.cellCount = cells->cellCount;
     }
     if (rowData && rowData->IsObject()) {
         for (auto it = rowData->MemberBegin(); it != rowData->MemberEnd(); ++it) {
@@ -114,7 +82,7 @@ SheetRows collectSheetRows(const JsonValue* cellData, const JsonValue* rowData) 
     for (std::size_t i = 0; i < out.rows.size(); ++i) {
         if (kept > 0 && out.rows[kept - 1].row == out.rows[i].row) {
             RowEntry& into = out.rows[kept - 1];
-            if (!into.cells) into.cells = out.rows[i].cells;
+            if (into.cells.empty()) into.cells = out.rows[i].cells;
             if (!into.record) into.record = out.rows[i].record;
             continue;
         }
@@ -156,7 +124,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             }
             return;
         case CellKind::Text: {
-            const int shared = fields.runs ? sharedStringIndex(writer.strings, cell) : -1;
+            const int shared = fields.runs ? writer.strings.indexOf(fields, content) : -1;
             appendCellStart(out, rowText, column, xf);
             if (shared >= 0) {
                 out += " t=\"s\">";
@@ -214,7 +182,15 @@ void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& wri
         appendRowAttributes(out, row.record);
         const std::size_t openEnd = out.size();
         out.push_back('>');
-        sortedColumns(row.cells, writer.columns);
+        const JsonValue* cells = nullptr;
+        if (!row.cells.empty()) {
+            RowDom& dom = *writer.rowDom;
+            dom.doc.SetNull();
+            dom.pool.Clear();
+            parseRowJson(dom.doc, row.cells);
+            cells = &dom.doc;
+        }
+        sortedColumns(cells, writer.columns);
         writer.row = row.row;
         for (const auto& [column, cell] : writer.columns) appendCellXml(out, *cell, number, column, writer);
         if (out.size() == openEnd + 1) {

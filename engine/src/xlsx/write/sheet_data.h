@@ -2,6 +2,7 @@
 // The `<sheetData>` element: rows and cells, and the extent that `<dimension>` reports.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,8 @@ namespace tovals::xlsxwrite {
 
 struct RowEntry {
     std::int32_t row = 0;
-    const JsonValue* cells = nullptr;   // the row's record in `cellData`
+    std::string_view cells;             // the text of the row's record in `cellData`; empty without one
     const JsonValue* record = nullptr;  // its `rowData` entry
-};
-
-struct Extent {
-    long long firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
-    void addRow(long long row);
-    void addColumn(long long column);
 };
 
 struct SheetRows {
@@ -31,7 +26,7 @@ struct SheetRows {
 };
 
 // The rows written: the union of the index keys of `cellData` and `rowData` within the format's limits.
-SheetRows collectSheetRows(const JsonValue* cellData, const JsonValue* rowData);
+SheetRows collectSheetRows(const SheetCells* cells, const JsonValue* rowData);
 
 // The `ref` of `<dimension>`: "A1" when no cell or row contributes; column A when only rows do.
 std::string dimensionRef(const Extent& extent);
@@ -39,9 +34,17 @@ std::string dimensionRef(const Extent& extent);
 // Once the part text passes this size between rows, it is handed to `CellWriter::drain`.
 inline constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
 
+// A row's record parsed on its own; the pool is cleared for each row and starts in `firstChunk`.
+struct RowDom {
+    RowDom() : pool(firstChunk.data(), firstChunk.size(), kSnapshotChunkBytes / 8), doc(&pool) {}
+    std::vector<char> firstChunk = std::vector<char>(std::size_t{256} << 10);
+    JsonAllocator pool;
+    JsonDocument doc;
+};
+
 struct CellWriter {
     StyleRegistry& styles;
-    const SharedStringCache& strings;
+    SharedStringTable& strings;
     std::string scratch;
     std::vector<std::pair<std::int32_t, const JsonValue*>> columns;  // reused per row
     // Takes the part text written so far and leaves it empty, so a large sheet is never held whole;
@@ -50,6 +53,7 @@ struct CellWriter {
     // When set, the links of the cells' rich text are gathered here as the cells are written.
     std::vector<HyperlinkEntry>* links = nullptr;
     std::int32_t row = 0;  // the row being written
+    std::unique_ptr<RowDom> rowDom = std::make_unique<RowDom>();
 };
 
 void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& writer);

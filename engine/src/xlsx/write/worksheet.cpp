@@ -199,7 +199,7 @@ void appendTableParts(std::string& out, const SheetRelationships& relationships)
 
 SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& input, CellWriter& cells) {
     const JsonValue* sheet = input.sheet;
-    const SheetRows rows = collectSheetRows(member(sheet, "cellData"), member(sheet, "rowData"));
+    const SheetRows rows = collectSheetRows(input.cells, member(sheet, "rowData"));
     SheetRelationships relationships = input.relationships;
     relationships.hyperlinkTargets.clear();
     // The sheet's own link records win; without any, the links come from the cells' rich text.

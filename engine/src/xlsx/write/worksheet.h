@@ -12,6 +12,7 @@ namespace tovals::xlsxwrite {
 
 struct WorksheetInput {
     const JsonValue* sheet = nullptr;  // nullptr: the empty stand-in sheet
+    const SheetCells* cells = nullptr;  // the rows of its `cellData`
     bool selected = false;             // the first sheet: its view carries the selection mark
     SheetRelationships relationships;  // its tables, comments and drawing parts
     std::vector<DxfEntry>* dxfs = nullptr;  // the workbook's differential formats, appended to

@@ -21,13 +21,11 @@ namespace tovals {
 std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     using namespace xlsxwrite;
     SnapshotDom dom;
-    parseSnapshotJson(dom.doc, snapshotJson);
+    parseSnapshotJson(dom, snapshotJson);
     const JsonValue& workbook = dom.doc;
 
     PackagePlan plan;
     plan.sheets = planSheets(workbook);
-    const SharedStringCache strings = populateSharedStringCache(workbook);
-    plan.sharedStrings = !strings.entries.empty();
     plan.date1904 = isTruthy(member(&workbook, "date1904"));
     plan.definedNames = member(&workbook, "definedNames");
     const std::vector<std::string> tables = planTables(plan);
@@ -43,25 +41,30 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     StyleRegistry styles = buildStyleRegistry(member(&workbook, "styles"));
     std::vector<DxfEntry> dxfs;
 
-    // Entries in package order; the styles part is built last but stands fifth.
+    // Entries in package order. The content types, the workbook's relationships and the styles depend
+    // on what the sheets turn out to use, so they are built after the sheets into the slots kept here.
     std::vector<ZipEntry> entries;
     entries.reserve(6 + plan.sheets.size() * 2 + tables.size() + comments.size() + drawings.parts.size() * 2 +
                     static_cast<std::size_t>(drawings.charts) + drawings.media.files.size());
-    entries.push_back(compressPart("[Content_Types].xml", buildContentTypesXml(plan)));
+    const std::size_t contentTypesSlot = entries.size();
+    entries.emplace_back();
     entries.push_back(compressPart("_rels/.rels", buildRootRelationshipsXml()));
     entries.push_back(compressPart("xl/workbook.xml", buildWorkbookXml(plan)));
-    entries.push_back(compressPart("xl/_rels/workbook.xml.rels", buildWorkbookRelationshipsXml(plan)));
+    const std::size_t workbookRelationshipsSlot = entries.size();
+    entries.emplace_back();
     const std::size_t stylesSlot = entries.size();
     entries.emplace_back();
 
     // One buffer for every sheet part, compressed chunk by chunk while it is written.
     std::string part;
+    SharedStringTable strings;
     CellWriter cells{styles, strings, {}, {}, {}};
     std::vector<std::pair<int, std::string>> sheetRelationships;  // sheet number, part text
     for (std::size_t i = 0; i < plan.sheets.size(); ++i) {
         const PlannedSheet& planned = plan.sheets[i];
         WorksheetInput input;
         input.sheet = planned.sheet;
+        input.cells = dom.cellsOf(planned.sheet);
         input.selected = i == 0;
         input.relationships.firstTable = planned.firstTable;
         input.relationships.tables = planned.tableCount;
@@ -96,7 +99,8 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
         entries.push_back(compressPart(std::move(name), text));
     };
     for (std::size_t k = 0; k < tables.size(); ++k) pushNumbered("xl/tables/table", k + 1, ".xml", tables[k]);
-    if (plan.sharedStrings) entries.push_back(compressPart("xl/sharedStrings.xml", buildSharedStringsXml(strings)));
+    plan.sharedStrings = !strings.empty();
+    if (plan.sharedStrings) entries.push_back(compressPart("xl/sharedStrings.xml", strings.xml()));
     for (std::size_t n = 0; n < comments.size(); ++n) pushNumbered("xl/comments", n + 1, ".xml", comments[n]);
     for (const DrawingPart& drawing : drawings.parts) pushNumbered("xl/drawings/drawing", drawing.number, ".xml", drawing.xml);
     for (const DrawingPart& drawing : drawings.parts) {
@@ -107,6 +111,8 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
         for (int m = 1; m <= drawings.charts; ++m) pushNumbered("xl/charts/chart", static_cast<std::size_t>(m), ".xml", chart);
     }
     for (const MediaFile& file : drawings.media.files) entries.push_back(compressPart("xl/media/" + file.fileName, file.bytes));
+    entries[contentTypesSlot] = compressPart("[Content_Types].xml", buildContentTypesXml(plan));
+    entries[workbookRelationshipsSlot] = compressPart("xl/_rels/workbook.xml.rels", buildWorkbookRelationshipsXml(plan));
     entries[stylesSlot] = compressPart("xl/styles.xml", buildStylesXml(styles, dxfs));
     return assembleZip(entries);
 }
