@@ -48,6 +48,14 @@ function unwrap(answer, fn) {
   return envelope.value;
 }
 
+// A second call in the same process: the page's engine worker lives on, so every open after the first
+// finds the module optimised and its memory already grown. Reported in the note; the figure is the first.
+function secondCall(run) {
+  const start = process.hrtime.bigint();
+  run();
+  return `; again in the same process ${(Number(process.hrtime.bigint() - start) / 1e9).toFixed(2)} s`;
+}
+
 function engineFunction(engine, fn) {
   if (typeof engine[fn] !== 'function') throw new Error(`the wasm module has no function ${fn}`);
   return engine[fn].bind(engine);
@@ -116,7 +124,9 @@ const tasks = {
     const importXlsx = engineFunction(engine, 'importXlsx');
     const bytes = new Uint8Array(fs.readFileSync(args.file));
     const figures = measure(() => unwrap(importXlsx(bytes, path.basename(args.file)), 'importXlsx'));
+    const again = secondCall(() => unwrap(importXlsx(bytes, path.basename(args.file)), 'importXlsx'));
     figures.note = `${countCells(JSON.parse(figures.result))} cells`;
+    figures.again = again;
     return figures;
   },
 
@@ -155,6 +165,7 @@ const tasks = {
     if (!(figures.result instanceof Uint8Array)) throw new Error('buildXlsx: the value is not a Uint8Array');
     if (args.out) fs.writeFileSync(args.out, figures.result);
     figures.note = `${megabytes(figures.result.length)} file`;
+    figures.again = secondCall(() => unwrap(buildXlsx(json), 'buildXlsx'));
     return figures;
   },
 
@@ -181,8 +192,8 @@ try {
   const args = parseArgs(process.argv.slice(2));
   const task = tasks[args.task];
   if (!task) throw new Error(`unknown task ${args.task}`);
-  const { seconds, peakKb, baseKb, note } = await task(args);
-  line = { ok: true, seconds, peakKb, baseKb, note };
+  const { seconds, peakKb, baseKb, note, again } = await task(args);
+  line = { ok: true, seconds, peakKb, baseKb, note: again ? note + again : note };
 } catch (error) {
   // A missing or failing engine function is a figure that is not available, not a failed run.
   line = { ok: false, error: error instanceof Error ? error.message : String(error) };
