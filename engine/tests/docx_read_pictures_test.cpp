@@ -2,7 +2,6 @@
 // be read are left out and the rest of the document still imports.
 #include <cstring>
 
-#include "docx/base64.h"
 #include "docx/pictures.h"
 #include "docx_test_support.h"
 
@@ -21,19 +20,6 @@ Parts withPicture(const std::string& body, const std::string& target = "media/im
 
 const rapidjson::Value& drawingsOf(const rapidjson::Document& doc, const std::string& sheetId) {
   return doc["tovalsDrawings"][doc["id"].GetString()][sheetId.c_str()];
-}
-
-TEST(DocxBase64, EncodesTheStandardVectors) {
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-               {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00\x3F", 4), "//4APw=="}};
-  for (const auto& c : cases) {
-    std::string out;
-    docxread::appendBase64(out, std::span(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()));
-    EXPECT_EQ(out, c.out);
-  }
 }
 
 TEST(DocxPictures, MimeTypeFollowsTheExtension) {

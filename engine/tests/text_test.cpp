@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
 
+#include "text/base64.h"
 #include "tovals/text/a1.h"
 #include "tovals/text/number_text.h"
 
@@ -75,6 +79,24 @@ TEST(A1, Ranges) {
   EXPECT_EQ(single->startColumn, 1);
   for (const char* bad : {"A1", "$A$1:B2", "Sheet1!A1:B2", "a1:b2", "A0:B2", "A1:B", ":", "A1:B2:C3"})
     EXPECT_FALSE(parseRangeA1(bad).has_value()) << bad;
+}
+
+TEST(Base64, StandardVectorsBothWays) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+               {std::string("\xFF\xFE\x00\x3F", 4), "//4APw=="}};
+  for (const auto& c : cases) {
+    std::string out = "x";
+    appendBase64(out, std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+    EXPECT_EQ(out, "x" + c.text);
+    EXPECT_EQ(decodeBase64(c.text), c.bytes) << c.text;
+  }
+  // Line breaks and other characters outside the alphabet are skipped; decoding ends at the padding.
+  EXPECT_EQ(decodeBase64("Zm9v\r\nYmFy"), "foobar");
+  EXPECT_EQ(decodeBase64("Zm8=Zm9v"), "fo");
 }
 
 }  // namespace

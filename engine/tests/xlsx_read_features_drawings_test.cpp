@@ -227,18 +227,6 @@ TEST(XlsxReadDrawings, MimeTypesByExtension) {
   for (const auto& [path, mime] : cases) EXPECT_EQ(xlsxread::mimeForImageExt(path), mime) << path;
 }
 
-TEST(XlsxReadDrawings, Base64MatchesTheStandardVectors) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\xfe\x00", 3), "//4A"},
-  };
-  for (const auto& [bytes, expected] : cases) {
-    std::string out = "x";
-    xlsxread::appendBase64(out, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_EQ(out, "x" + expected);
-  }
-}
-
 TEST(XlsxReadDrawings, MediaCacheCapsEachPictureAndTheWorkbook) {
   const std::vector<std::uint8_t> bytes = makeArchive({{"a.png", std::string(99, 'a')},
                                                        {"b.png", std::string(99, 'b')},

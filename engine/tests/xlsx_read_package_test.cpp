@@ -53,7 +53,7 @@ TEST(XlsxReadPackage, ResolvesTargets) {
       {"xl", "../../../x.xml", "x.xml"},
       {"", "xl/workbook.xml", "xl/workbook.xml"},
   };
-  for (const auto& c : cases) EXPECT_EQ(xlsxread::resolvePartPath(c.base, c.target), c.path) << c.target;
+  for (const auto& c : cases) EXPECT_EQ(resolvePartPath(c.base, c.target), c.path) << c.target;
 }
 
 TEST(XlsxReadPackage, WorkbookRecordAndSheetOrder) {

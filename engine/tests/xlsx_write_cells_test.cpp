@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "xlsx_write_test_support.h"
 
@@ -212,6 +213,24 @@ TEST(XlsxWriteCells, SheetsOfTheSameKeyAndAByteOrderMarkKeepTheirCells) {
     const Package package = buildPackage(json);
     EXPECT_TRUE(contains(partText(package, "xl/worksheets/sheet1.xml"), R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
     EXPECT_TRUE(contains(partText(package, "xl/worksheets/sheet2.xml"), R"(<row r="2"><c r="A2"><v>2</v></c></row>)"));
+}
+
+// Style ids are remembered across rows although each row's record is parsed into reused memory.
+TEST(XlsxWriteCells, StyleIdsKeepTheirFormatFromRowToRow) {
+    std::string styles = R"("styles":{)";
+    for (int k = 0; k < 7; ++k) styles += (k ? "," : "") + ("\"s" + std::to_string(k) + "\":{\"fs\":" + std::to_string(10 + k) + "}");
+    styles += "}";
+    std::string rows;
+    for (int r = 0; r < 40; ++r) {
+        rows += (r ? "," : "") + ("\"" + std::to_string(r) + "\":{\"0\":{\"v\":1,\"s\":\"s" + std::to_string(r % 7) + "\"}}");
+    }
+    const std::string xml = sheetXml("\"cellData\":{" + rows + "}", styles);
+    std::vector<std::string> formats;
+    for (int r = 0; r < 40; ++r) {
+        formats.push_back(between(xml, "<c r=\"A" + std::to_string(r + 1) + "\" s=\"", "\""));
+        if (r >= 7) EXPECT_EQ(formats[r], formats[r % 7]) << "row " << r + 1;
+    }
+    for (int k = 1; k < 7; ++k) EXPECT_NE(formats[k], formats[k - 1]);
 }
 
 }  // namespace

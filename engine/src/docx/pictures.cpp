@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "docx/base64.h"
 #include "docx/package.h"
-#include "docx/relationships.h"
+#include "package/relationships.h"
+#include "text/base64.h"
 #include "tovals/error.h"
 
 namespace tovals::docxread {
@@ -13,7 +13,7 @@ MediaLibrary readImageRelationships(std::string_view relsXml, std::string_view d
   MediaLibrary media;
   media.bytesLeft = maxPartSize();
   for (const Relationship& rel : parseRelationships(relsXml)) {
-    if (rel.external || !rel.type.ends_with("/image")) continue;
+    if (rel.external() || !rel.type.ends_with("/image")) continue;
     media.imagePaths.insert_or_assign(rel.id, resolvePartPath(documentFolder, rel.target));
   }
   return media;

@@ -8,7 +8,7 @@
 
 #include "bench_png.h"
 #include "bench_workbook.h"
-#include "docx/base64.h"
+#include "text/base64.h"
 #include "tovals/text/a1.h"
 
 namespace tovals::bench {
@@ -225,7 +225,7 @@ Json drawings(const SheetPlan& sheet, int sheetIndex) {
         const std::vector<std::uint8_t> png =
             makePng(kPictureSize, static_cast<std::uint32_t>(sheetIndex * kPicturesPerSheet + i));
         std::string source = "data:image/png;base64,";
-        docxread::appendBase64(source, png);
+        appendBase64(source, png);
         // 96 pixels: one default column (88) and 8 more; four default rows (24 each).
         Json record = drawing(std::string("pic-") + sheet.id + "-" + std::to_string(i + 1), sheet, kPictureColumn, row,
                               kPictureShown, kPictureShown, anchorPoint(kPictureColumn + 1, 8, row + 4, 0));

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "text/base64.h"
+
 namespace tovals::xlsxread {
 
 std::string_view mimeForImageExt(std::string_view path) {
@@ -20,29 +22,6 @@ std::string_view mimeForImageExt(std::string_view path) {
   if (ext == "svg") return "image/svg+xml";
   if (ext == "webp") return "image/webp";
   return "application/octet-stream";
-}
-
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* p = out.data() + start;
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    *p++ = kAlphabet[v >> 18];
-    *p++ = kAlphabet[(v >> 12) & 63];
-    *p++ = kAlphabet[(v >> 6) & 63];
-    *p++ = kAlphabet[v & 63];
-  }
-  if (i < bytes.size()) {
-    const bool two = i + 1 < bytes.size();
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
-    *p++ = kAlphabet[v >> 18];
-    *p++ = kAlphabet[(v >> 12) & 63];
-    *p++ = two ? kAlphabet[(v >> 6) & 63] : '=';
-    *p++ = '=';
-  }
 }
 
 const std::string* MediaCache::dataUrl(const std::string& path) {

@@ -13,7 +13,6 @@ namespace tovals::xlsxread {
 
 // MIME type by the file's extension, lower-cased; application/octet-stream when unknown.
 std::string_view mimeForImageExt(std::string_view path);
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
 
 class MediaCache {
  public:

@@ -5,7 +5,7 @@
 
 #include "json/json_writer.h"
 #include "text/xml_scan.h"
-#include "xlsx/read/relationships.h"
+#include "package/relationships.h"
 
 namespace tovals::xlsxread {
 

@@ -9,34 +9,6 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 // Appends the UTF-16 code units of UTF-8 text to the hash.
 void hashUtf16(std::uint32_t& h, std::string_view text) {
   const auto mix = [&](std::uint32_t unit) {
@@ -120,72 +92,10 @@ std::string sheetIdFor(std::string_view name, long long orderIdx) {
   return id;
 }
 
-std::string resolvePartPath(std::string_view baseDir, std::string_view target) {
-  std::vector<std::string_view> segments;
-  const auto split = [](std::string_view text, auto&& each) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t slash = text.find('/', start);
-      const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
-      each(text.substr(start, end - start));
-      if (slash == std::string_view::npos) break;
-      start = slash + 1;
-    }
-  };
-  if (target.starts_with("/")) {
-    target.remove_prefix(1);
-  } else {
-    split(baseDir, [&](std::string_view s) {
-      if (!s.empty()) segments.push_back(s);
-    });
-  }
-  split(target, [&](std::string_view s) {
-    if (s == "..") {
-      if (!segments.empty()) segments.pop_back();
-    } else if (!s.empty() && s != ".") {
-      segments.push_back(s);
-    }
-  });
-  std::string out;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i) out.push_back('/');
-    out += segments[i];
-  }
-  return out;
-}
-
-std::string_view partFolder(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
-}
-
-std::uint64_t maxPartSize() {
-#ifdef __EMSCRIPTEN__
-  // The page's heap tops out at 2 GiB: the part, its snapshot text and the page's copies must fit.
-  return std::uint64_t{256} << 20;
-#else
-  return std::uint64_t{1} << 30;
-#endif
-}
-
-std::optional<std::string> PartReader::locate(std::string_view path) const {
-  if (findZipEntry(zip_, path)) return std::string(path);
-  const std::string decoded = percentDecoded(path);
-  if (decoded != path && findZipEntry(zip_, decoded)) return decoded;
-  for (const ZipEntryInfo& entry : zip_.entries) {
-    if (equalsIgnoringCase(entry.name, path) || equalsIgnoringCase(entry.name, decoded)) return entry.name;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> PartReader::locate(std::string_view path) const { return locatePart(zip_, path); }
 
 std::optional<std::string> PartReader::text(std::string_view path) const {
-  const std::optional<std::string> name = locate(path);
-  if (!name) return std::nullopt;
-  const ZipEntryInfo* entry = findZipEntry(zip_, *name);
-  if (entry->size > maxPartSize()) {
-    throw EngineError("importXlsx: " + *name + " is larger than " + std::to_string(maxPartSize() >> 20) + " MB");
-  }
-  return readPartText(zip_, *name);
+  return readCappedPartText(zip_, path, "importXlsx");
 }
 
 std::optional<std::string> PartReader::optionalText(std::string_view path) const {

@@ -1,12 +1,13 @@
 #pragma once
-// Package-level helpers of the reader: names and ids derived from the file name and sheet names,
-// relationship targets resolved to archive paths, and parts read with a size cap.
+// Package-level helpers of the reader: names and ids derived from the file name and sheet names, and
+// the parts of one archive read with a size cap (relationship targets resolve with package_parts.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "package/package_parts.h"
 #include "tovals/package/zip_reader.h"
 
 namespace tovals::xlsxread {
@@ -17,14 +18,6 @@ std::string slug(std::string_view text);
 std::string stripExt(std::string_view fileName);
 // "sheet-" + base-36 FNV-1a (32-bit, over UTF-16 code units) of name + ":" + orderIdx.
 std::string sheetIdFor(std::string_view name, long long orderIdx);
-// The archive path of a relationship target: "/..." from the root, otherwise relative to baseDir.
-std::string resolvePartPath(std::string_view baseDir, std::string_view target);
-// The folder of a part path ("xl/worksheets/sheet1.xml" -> "xl/worksheets").
-std::string_view partFolder(std::string_view path);
-
-// Largest inflated part the reader accepts; beyond it the import fails with a message naming the cap.
-std::uint64_t maxPartSize();
-
 // Reads parts of one archive. Names are matched exactly first; a target that differs from the
 // entry name only in letter case or in percent-escapes still finds its entry, since producers
 // disagree on both.

@@ -9,7 +9,7 @@
 #include "xlsx/read/defined_names.h"
 #include "xlsx/read/drawings.h"
 #include "xlsx/read/hyperlinks.h"
-#include "xlsx/read/relationships.h"
+#include "package/relationships.h"
 #include "xlsx/read/sheet_protection.h"
 #include "xlsx/read/tables.h"
 

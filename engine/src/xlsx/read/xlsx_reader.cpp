@@ -8,7 +8,7 @@
 #include "tovals/package/zip_reader.h"
 #include "tovals/xlsx/xlsx.h"
 #include "xlsx/read/package.h"
-#include "xlsx/read/relationships.h"
+#include "package/relationships.h"
 #include "xlsx/read/rich_text.h"
 #include "xlsx/read/shared_strings.h"
 #include "xlsx/read/sheet_data.h"

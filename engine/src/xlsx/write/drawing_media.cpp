@@ -1,8 +1,8 @@
 #include "xlsx/write/drawing_media.h"
 
-#include <array>
 #include <optional>
 
+#include "text/base64.h"
 #include "xlsx/write/write_text.h"
 
 namespace tovals::xlsxwrite {
@@ -15,19 +15,6 @@ std::string lowerCased(std::string_view text) {
     }
     return out;
 }
-
-constexpr std::array<signed char, 256> kBase64Values = [] {
-    std::array<signed char, 256> values{};
-    for (auto& v : values) v = -1;
-    for (int i = 0; i < 26; ++i) {
-        values[static_cast<std::size_t>('A' + i)] = static_cast<signed char>(i);
-        values[static_cast<std::size_t>('a' + i)] = static_cast<signed char>(26 + i);
-    }
-    for (int i = 0; i < 10; ++i) values[static_cast<std::size_t>('0' + i)] = static_cast<signed char>(52 + i);
-    values[static_cast<std::size_t>('+')] = 62;
-    values[static_cast<std::size_t>('/')] = 63;
-    return values;
-}();
 
 struct DataUrl {
     std::string mime;       // lower-cased
@@ -57,25 +44,6 @@ std::string_view mediaExtFromMime(std::string_view mime) {
     if (mime == "image/gif") return "gif";
     if (mime == "image/svg+xml") return "svg";
     return "png";
-}
-
-std::string decodeBase64(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 3);
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=') break;
-        const int value = kBase64Values[static_cast<unsigned char>(c)];
-        if (value < 0) continue;
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
 }
 
 long long addMedia(MediaBag& bag, std::string_view source) {

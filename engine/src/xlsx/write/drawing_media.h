@@ -21,9 +21,6 @@ struct MediaBag {
 // The extension a data URL's MIME type gives: "jpeg", "png", "gif", "svg"; any other type gives "png".
 std::string_view mediaExtFromMime(std::string_view mime);
 
-// The decoded bytes of base64 text; characters outside the alphabet are ignored, decoding stops at "=".
-std::string decodeBase64(std::string_view text);
-
 // The index in `files` of the media file for a picture `source`, added on first sight; -1 when the
 // source is not a base64 data URL or decodes to nothing. Pictures are the same when their extension, the length of
 // their base64 text and its first 256 characters agree.

@@ -3,6 +3,7 @@
 // font, fill, border and number format de-duplicated into their own lists, numbered by first use.
 #include <array>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,12 @@ struct CustomNumberFormat {
     std::string pattern;
 };
 
+// Lets the maps of text keys be searched with a string_view, without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct StyleRegistry {
     const JsonValue* styles = nullptr;  // the workbook's `styles` table
     std::vector<XfEntry> xfs;
@@ -61,7 +68,8 @@ struct StyleRegistry {
     std::unordered_map<std::string, int> fillByKey;
     std::unordered_map<std::string, int> borderByKey;
     std::unordered_map<std::string, int> numberFormatByPattern;
-    std::unordered_map<std::string_view, int> xfByStyleId;  // ids of `styles`, resolved once per call
+    // Ids of `styles`, resolved once per call; the keys are copies, as cells are parsed a row at a time.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> xfByStyleId;
 };
 
 // An empty registry bound to the workbook's `styles` table (format, font, fill and border 0 present).

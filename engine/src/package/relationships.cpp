@@ -1,8 +1,8 @@
-#include "xlsx/read/relationships.h"
+#include "package/relationships.h"
 
 #include "text/xml_scan.h"
 
-namespace tovals::xlsxread {
+namespace tovals {
 
 std::vector<Relationship> parseRelationships(std::string_view xml) {
   std::vector<Relationship> rels;
@@ -42,10 +42,4 @@ const Relationship* findRelationshipOfKind(const std::vector<Relationship>& rels
   return nullptr;
 }
 
-std::string relationshipsPathFor(std::string_view partPath) {
-  const std::size_t slash = partPath.rfind('/');
-  if (slash == std::string_view::npos) return "_rels/" + std::string(partPath) + ".rels";
-  return std::string(partPath.substr(0, slash)) + "/_rels/" + std::string(partPath.substr(slash + 1)) + ".rels";
-}
-
-}  // namespace tovals::xlsxread
+}  // namespace tovals
