@@ -6,7 +6,9 @@
 //   .docx -> .tovals or .xlsx   Word import (tables become sheets), then as above
 // Errors go to stderr with exit code 1; OUT is replaced only once the new file is complete.
 
-#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/error/en.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,13 +70,17 @@ void writeFileReplacing(const std::string& path, std::string_view bytes) {
   }
 }
 
+// Checked with the parser's events only: a snapshot need not be held as a tree to know it is JSON.
 void checkJson(std::string_view text, const std::string& path) {
-  rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
-    throw EngineError("tovals-convert: " + path + " is not valid JSON: " +
-                      rapidjson::GetParseError_En(doc.GetParseError()) + " (at byte " +
-                      std::to_string(doc.GetErrorOffset()) + ")");
+  rapidjson::MemoryStream memory(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+  rapidjson::BaseReaderHandler<> ignore;
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult result =
+      reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(stream, ignore);
+  if (result.IsError()) {
+    throw EngineError("tovals-convert: " + path + " is not valid JSON: " + rapidjson::GetParseError_En(result.Code()) +
+                      " (at byte " + std::to_string(result.Offset()) + ")");
   }
 }
 
@@ -124,8 +131,6 @@ std::string indentJson(std::string_view json) {
   return out;
 }
 
-std::vector<std::uint8_t> asBytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 int convert(const std::string& inPath, const std::string& outPath) {
   const std::string inExt = lowerExtension(inPath);
   const std::string outExt = lowerExtension(outPath);
@@ -133,17 +138,16 @@ int convert(const std::string& inPath, const std::string& outPath) {
   if (outExt != "xlsx" && outExt != "tovals") throw EngineError("tovals-convert: unsupported output " + outPath);
 
   const std::string input = readFile(inPath);
-  std::string snapshot;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  std::string imported;
   if (inExt == "xlsx") {
-    const std::vector<std::uint8_t> bytes = asBytes(input);
-    snapshot = tovals::importXlsx(bytes, baseName(inPath));
+    imported = tovals::importXlsx(bytes, baseName(inPath));
   } else if (inExt == "docx") {
-    const std::vector<std::uint8_t> bytes = asBytes(input);
-    snapshot = tovals::importDocx(bytes, baseName(inPath));
+    imported = tovals::importDocx(bytes, baseName(inPath));
   } else {
     checkJson(input, inPath);
-    snapshot = input;
   }
+  const std::string_view snapshot = inExt == "tovals" ? std::string_view(input) : std::string_view(imported);
   if (outExt == "tovals") {
     writeFileReplacing(outPath, indentJson(snapshot));
   } else {
