@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "tovals/docx/docx.h"
-#include "tovals/error.h"
+#include "fuzz_support.h"
 #include "tovals/package/zip_writer.h"
 
 namespace {
-
-void importQuietly(std::span<const std::uint8_t> bytes) {
-    try {
-        tovals::importDocx(bytes, "fuzz.docx");
-    } catch (const tovals::EngineError&) {
-    }
-}
 
 std::vector<std::uint8_t> documentAround(std::string_view xml) {
     const std::string rels =
@@ -39,10 +32,6 @@ std::vector<std::uint8_t> documentAround(std::string_view xml) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    importQuietly(std::span(data, size));
-    if (size < 2 || data[0] != 'P' || data[1] != 'K') {
-        const std::string_view xml(reinterpret_cast<const char*>(data), size);
-        importQuietly(documentAround(xml));
-    }
-    return 0;
+    return tovals::testing::fuzzArchiveOrPart(
+        data, size, [](std::span<const std::uint8_t> bytes) { tovals::importDocx(bytes, "fuzz.docx"); }, documentAround);
 }

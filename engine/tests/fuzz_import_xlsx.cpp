@@ -10,18 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tovals/error.h"
+#include "fuzz_support.h"
 #include "tovals/package/zip_writer.h"
 #include "tovals/xlsx/xlsx.h"
 
 namespace {
-
-void importQuietly(std::span<const std::uint8_t> bytes) {
-    try {
-        tovals::importXlsx(bytes, "fuzz.xlsx");
-    } catch (const tovals::EngineError&) {
-    }
-}
 
 std::vector<std::uint8_t> workbookAround(std::string_view xml) {
     const std::string workbook =
@@ -43,10 +36,6 @@ std::vector<std::uint8_t> workbookAround(std::string_view xml) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    importQuietly(std::span(data, size));
-    if (size < 2 || data[0] != 'P' || data[1] != 'K') {
-        const std::string_view xml(reinterpret_cast<const char*>(data), size);
-        importQuietly(workbookAround(xml));
-    }
-    return 0;
+    return tovals::testing::fuzzArchiveOrPart(
+        data, size, [](std::span<const std::uint8_t> bytes) { tovals::importXlsx(bytes, "fuzz.xlsx"); }, workbookAround);
 }
