@@ -105,11 +105,11 @@ struct CellFieldState {
 
 enum class CellField { Other, Value, Style, Formula };
 
+using SnapshotStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+
 // Builds the tree of the snapshot from the parser's events, except the contents of each sheet's
 // `cellData`: those are followed just far enough to record every row's text span, the cells' extent
 // and count. The tree receives an empty object in their place.
-using SnapshotStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
-
 class SnapshotFilter {
 public:
     SnapshotFilter(JsonDocument& doc, SnapshotDom& dom, SnapshotStream& stream, std::string_view text)

@@ -13,9 +13,8 @@
 
 namespace tovals::xlsxwrite {
 
-// The DOM's memory: 8 MiB chunks, each backed by large pages where the system allows, since the
-// DOM of a large workbook is a few hundred MB and faulting it in 4 KiB pages cost about a third of
-// the parse.
+// The tree's memory: 8 MiB chunks, each backed by large pages where the system allows (a snapshot
+// with many features still makes a large tree, and faulting it in 4 KiB pages was slow).
 struct SnapshotChunkAllocator {
     static const bool kNeedFree = true;
     void* Malloc(std::size_t size);
