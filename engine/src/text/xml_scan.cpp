@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tovals/text/number_text.h"
+
 namespace tovals {
 namespace {
 
@@ -89,17 +91,10 @@ void appendUtf8(std::string& out, unsigned cp) {
   }
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool parseHex4(std::string_view digits, unsigned& value) {
   value = 0;
   for (char c : digits) {
-    const int d = hexDigit(c);
+    const int d = hexDigitValue(c);
     if (d < 0) return false;
     value = value * 16 + static_cast<unsigned>(d);
   }
@@ -121,7 +116,7 @@ std::size_t appendCharacterReference(std::string& out, std::string_view rest) {
   unsigned long long cp = 0;
   const std::size_t first = i;
   for (; i < rest.size() && i - first < 8; ++i) {
-    const int d = hex ? hexDigit(rest[i]) : (rest[i] >= '0' && rest[i] <= '9' ? rest[i] - '0' : -1);
+    const int d = hex ? hexDigitValue(rest[i]) : (rest[i] >= '0' && rest[i] <= '9' ? rest[i] - '0' : -1);
     if (d < 0) break;
     cp = cp * (hex ? 16 : 10) + static_cast<unsigned>(d);
   }

@@ -19,4 +19,12 @@ std::optional<double> parseNumber(std::string_view text);
 // An integer written with optional sign and digits only (attribute values such as r="12", min="3").
 std::optional<long long> parseInteger(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace tovals

@@ -38,13 +38,6 @@ std::optional<double> parseModifier(std::string_view text) {
   return parseNumber(text);
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string lowerHash(std::string_view hex) {
   std::string out = "#";
   for (char c : hex) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
@@ -73,7 +66,7 @@ std::string applyLuminance(std::string_view color, double lumMod, double lumOff)
   if (hex.size() != 6) return std::string(color);
   double rgb[3];
   for (int k = 0; k < 3; ++k) {
-    const int hi = hexValue(hex[2 * k]), lo = hexValue(hex[2 * k + 1]);
+    const int hi = hexDigitValue(hex[2 * k]), lo = hexDigitValue(hex[2 * k + 1]);
     if (hi < 0 || lo < 0) return std::string(color);
     rgb[k] = (hi * 16 + lo) / 255.0;
   }

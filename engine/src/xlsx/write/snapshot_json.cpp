@@ -11,23 +11,17 @@
 
 #include "package/huge_pages.h"
 #include "tovals/error.h"
+#include "tovals/text/number_text.h"
 
 namespace tovals::xlsxwrite {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The code unit of a "\uXXXX" escape starting at text[i], or -1.
 int escapedUnit(std::string_view text, std::size_t i) {
     if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
     int unit = 0;
     for (std::size_t k = i + 2; k < i + 6; ++k) {
-        const int h = hexValue(text[k]);
+        const int h = hexDigitValue(text[k]);
         if (h < 0) return -1;
         unit = unit * 16 + h;
     }
@@ -237,11 +231,17 @@ private:
             countCell();
             state_ = {};
         } else if (level_ == 2) {
-            if (field_ == CellField::Value) state_.value = true;
-            if (field_ == CellField::Style) state_.style = true;
-            if (field_ == CellField::Formula) state_.formula = false;
+            fieldContainer(true);
         }
         ++level_;
+    }
+
+    // A field holding an object or a list: a value either way, a style reference only as an object,
+    // never a formula.
+    void fieldContainer(bool isObject) {
+        if (field_ == CellField::Value) state_.value = true;
+        if (field_ == CellField::Style) state_.style = isObject;
+        if (field_ == CellField::Formula) state_.formula = false;
     }
 
     void cellEndObject() {
@@ -262,9 +262,7 @@ private:
         } else if (level_ == 1) {
             countCell();
         } else if (level_ == 2) {
-            if (field_ == CellField::Value) state_.value = true;
-            if (field_ == CellField::Style) state_.style = false;
-            if (field_ == CellField::Formula) state_.formula = false;
+            fieldContainer(false);
         }
         ++level_;
     }
