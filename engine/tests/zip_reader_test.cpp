@@ -16,6 +16,24 @@ void readAll(const Bytes& bytes) {
     for (const ZipEntryInfo& e : zip.entries) readZipEntry(zip, e);
 }
 
+// Reads every entry through a stream, `chunk` bytes a call, and answers the bytes of the last one.
+Bytes streamAll(const Bytes& bytes, std::size_t chunk) {
+    const ZipArchive zip = openZip(bytes);
+    Bytes last;
+    for (const ZipEntryInfo& e : zip.entries) {
+        ZipEntryStream stream = openZipEntryStream(zip, e);
+        last.clear();
+        std::vector<char> buffer(chunk);
+        while (!stream.finished()) {
+            const std::size_t n = stream.read(buffer.data(), chunk);
+            EXPECT_TRUE(n > 0 || stream.finished()) << "a read that ends nothing must give bytes";
+            last.insert(last.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        EXPECT_EQ(stream.read(buffer.data(), chunk), 0u) << "nothing after the end";
+    }
+    return last;
+}
+
 TEST(ZipReader, ReadsStoredDescriptorZip64AndCommentedArchives) {
     const Bytes text = toBytes(sheetLikeText(20000));
     const Bytes binary = randomBytes(5000, 4);
@@ -40,6 +58,9 @@ TEST(ZipReader, ReadsStoredDescriptorZip64AndCommentedArchives) {
             ASSERT_TRUE(read.has_value()) << e.name;
             EXPECT_TRUE(*read == e.data) << e.name;
             EXPECT_EQ(findZipEntry(zip, e.name)->method, e.deflate ? 8 : 0);
+            for (std::size_t chunk : {1, 3, 1000, 1 << 20}) {
+                EXPECT_TRUE(streamAll(rawArchive({e}), chunk) == e.data) << e.name << " in chunks of " << chunk;
+            }
         }
     }
 }
@@ -167,6 +188,10 @@ TEST(ZipReader, BadInputGivesAClearError) {
         const Bytes bytes = c.make();
         const std::string message = errorOf([&] { readAll(bytes); });
         EXPECT_NE(message.find(c.message), std::string::npos) << "got: " << message << "\nwanted: " << c.message;
+        // A stream fails the same way, whatever the size of the reads.
+        for (std::size_t chunk : {1, 7, 4096}) {
+            EXPECT_EQ(errorOf([&] { streamAll(bytes, chunk); }), message) << "in chunks of " << chunk;
+        }
     }
 }
 

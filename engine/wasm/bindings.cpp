@@ -5,11 +5,13 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <span>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tovals/api/zip_api.h"
@@ -18,6 +20,7 @@
 #include "tovals/package/crc32.h"
 #include "tovals/version.h"
 #include "tovals/xlsx/xlsx.h"
+#include "xlsx/write/part_compression.h"
 
 namespace {
 
@@ -53,6 +56,9 @@ val bytesToJs(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string engineVersion() { return tovals::kEngineVersion; }
+
+// The threads that compress a save's large parts: 1 in the module without threads.
+unsigned engineThreads() { return tovals::xlsxwrite::compressionThreads(); }
 
 std::uint32_t crc32(const val& bytes) {
     // A wrong argument is the caller's bug: report it as JavaScript does.
@@ -98,33 +104,139 @@ val zipBuild(const std::string& entriesJson) {
 
 // Text crosses the boundary through the platform's own UTF-8 codec: embind's std::string conversion walks
 // every byte in script (for a 50 MB snapshot that was a third of the whole import).
-val textToJs(const std::string& text) {
+#ifndef __EMSCRIPTEN_PTHREADS__
+
+val heapText(std::string_view text) { return val(emscripten::typed_memory_view(text.size(), text.data())); }
+
+val textToJs(std::string_view text) {
     static const val decoder = val::global("TextDecoder").new_();
-    return decoder.call<val>("decode", emscripten::typed_memory_view(text.size(), text.data()));
+    return decoder.call<val>("decode", heapText(text));
 }
 
-// The snapshot as JSON text or as its UTF-8 bytes; nothing when it is neither. Text is encoded straight
-// into the heap: a first pass sized for ASCII, grown only when the text holds other characters.
+// The snapshot as JSON text: encoded straight into the heap, a first pass sized for ASCII, grown only
+// when the text holds other characters.
+void stringToHeap(const val& value, std::string& out) {
+    static const val encoder = val::global("TextEncoder").new_();
+    const std::size_t units = value["length"].as<std::size_t>();
+    std::size_t written = 0;
+    val rest = value;
+    std::size_t restUnits = units;
+    resizeForOverwrite(out, units);
+    while (restUnits > 0) {
+        const val view = val(emscripten::typed_memory_view(out.size() - written, reinterpret_cast<unsigned char*>(out.data() + written)));
+        const val progress = encoder.call<val>("encodeInto", rest, view);
+        const std::size_t read = progress["read"].as<std::size_t>();
+        written += progress["written"].as<std::size_t>();
+        if (read >= restUnits) break;
+        // At most 3 bytes per remaining UTF-16 unit.
+        rest = rest.call<val>("substring", read);
+        restUnits -= read;
+        out.resize(written + restUnits * 3);
+    }
+    out.resize(written);
+}
+
+#else
+
+// The heap is shared memory here, which the platform's codecs refuse to read or write: text crosses
+// through an unshared buffer a piece at a time, so no second whole copy is made.
+constexpr std::size_t kTextPiece = std::size_t{1} << 20;
+
+val heapText(std::string_view text) {
+    return val(emscripten::typed_memory_view(text.size(), text.data())).call<val>("slice");
+}
+
+// Text handed out in pieces, decoded as it arrives and joined into one string at the end, so the heap
+// never holds it whole. A character cut at a piece's end waits for the rest of it, so each decode sees
+// whole characters: the codec's streaming mode is several times slower.
+class JsTextBuilder {
+public:
+    void append(std::string_view piece) {
+        if (!carry_.empty()) {
+            const std::size_t take = std::min(characterLength(carry_[0]) - carry_.size(), piece.size());
+            carry_.append(piece.substr(0, take));
+            piece.remove_prefix(take);
+            if (carry_.size() < characterLength(carry_[0])) return;
+            decode(carry_);
+            carry_.clear();
+        }
+        const std::size_t whole = wholeCharacters(piece);
+        decode(piece.substr(0, whole));
+        carry_.assign(piece.substr(whole));
+    }
+
+    val finish() {
+        decode(carry_);  // a character cut short at the very end decodes as a whole decode would
+        carry_.clear();
+        return pieces_.call<val>("join", std::string());
+    }
+
+private:
+    static std::size_t characterLength(char leadByte) {
+        const auto lead = static_cast<unsigned char>(leadByte);
+        return lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC0 && lead <= 0xDF ? 2 : 1;
+    }
+
+    // The longest prefix that does not end inside a character.
+    static std::size_t wholeCharacters(std::string_view text) {
+        std::size_t continuation = 0;
+        while (continuation < 3 && continuation < text.size() &&
+               (static_cast<unsigned char>(text[text.size() - 1 - continuation]) & 0xC0) == 0x80) {
+            ++continuation;
+        }
+        if (continuation == text.size()) return text.size();
+        const std::size_t lead = text.size() - 1 - continuation;
+        return characterLength(text[lead]) > continuation + 1 ? lead : text.size();
+    }
+
+    void decode(std::string_view text) {
+        if (!text.empty()) pieces_.call<void>("push", decoder_.call<val>("decode", heapText(text)));
+    }
+
+    val decoder_ = val::global("TextDecoder").new_();
+    val pieces_ = val::array();
+    std::string carry_;
+};
+
+val textToJs(std::string_view text) {
+    JsTextBuilder builder;
+    for (std::size_t at = 0; at < text.size(); at += kTextPiece) builder.append(text.substr(at, kTextPiece));
+    return builder.finish();
+}
+
+void stringToHeap(const val& value, std::string& out) {
+    static const val encoder = val::global("TextEncoder").new_();
+    static const val scratch = val::global("Uint8Array").new_(kTextPiece);
+    const std::size_t units = value["length"].as<std::size_t>();
+    // At most 3 bytes per UTF-16 unit, so a piece always fits the scratch buffer.
+    constexpr std::size_t kPieceUnits = kTextPiece / 3;
+    resizeForOverwrite(out, units + kTextPiece);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < units;) {
+        std::size_t end = std::min(units, at + kPieceUnits);
+        // Never split a surrogate pair: each half alone would be encoded as U+FFFD.
+        if (end < units) {
+            const unsigned unit = value.call<unsigned>("charCodeAt", end - 1);
+            if (unit >= 0xD800 && unit <= 0xDBFF) --end;
+        }
+        const val progress = encoder.call<val>("encodeInto", value.call<val>("substring", at, end), scratch);
+        const std::size_t bytes = progress["written"].as<std::size_t>();
+        if (out.size() < written + kTextPiece) resizeForOverwrite(out, out.size() + out.size() / 2 + kTextPiece);
+        val(emscripten::typed_memory_view(bytes, reinterpret_cast<unsigned char*>(out.data() + written)))
+            .call<void>("set", scratch.call<val>("subarray", 0, bytes));
+        written += bytes;
+        at = end;
+    }
+    out.resize(written);
+}
+
+#endif
+
+
+// The snapshot as JSON text or as its UTF-8 bytes; nothing when it is neither.
 bool textFromJs(const val& value, std::string& out) {
     if (value.isString()) {
-        static const val encoder = val::global("TextEncoder").new_();
-        const std::size_t units = value["length"].as<std::size_t>();
-        std::size_t written = 0;
-        val rest = value;
-        std::size_t restUnits = units;
-        resizeForOverwrite(out, units);
-        while (restUnits > 0) {
-            const val view = val(emscripten::typed_memory_view(out.size() - written, reinterpret_cast<unsigned char*>(out.data() + written)));
-            const val progress = encoder.call<val>("encodeInto", rest, view);
-            const std::size_t read = progress["read"].as<std::size_t>();
-            written += progress["written"].as<std::size_t>();
-            if (read >= restUnits) break;
-            // At most 3 bytes per remaining UTF-16 unit.
-            rest = rest.call<val>("substring", read);
-            restUnits -= read;
-            out.resize(written + restUnits * 3);
-        }
-        out.resize(written);
+        stringToHeap(value, out);
         return true;
     }
     if (!isBytes(value)) return false;
@@ -146,10 +258,10 @@ val importWith(Reader read, const val& bytes, const std::string& fileName, const
     const std::string prefix = std::string(name) + ": ";
     if (!isBytes(bytes)) return failure(prefix + "expected the " + what + " as a Uint8Array");
     try {
-        const std::string json = read(bytesFromJs(bytes), fileName);
+        const val json = read(bytesFromJs(bytes), fileName);
         val result = val::object();
         result.set("ok", true);
-        result.set("value", textToJs(json));
+        result.set("value", json);
         return result;
     } catch (const tovals::EngineError& e) {
         return failure(e.what());
@@ -163,13 +275,25 @@ val importWith(Reader read, const val& bytes, const std::string& fileName, const
 }
 
 val importXlsx(const val& bytes, const std::string& fileName) {
-    return importWith([](auto data, const std::string& name) { return tovals::importXlsx(data, name); }, bytes, fileName,
-                      "importXlsx", "workbook");
+    const auto read = [](std::span<const std::uint8_t> data, const std::string& name) {
+#ifdef __EMSCRIPTEN_PTHREADS__
+        // Shared memory cannot be decoded in place: pieces save a whole copy of the text.
+        JsTextBuilder text;
+        tovals::importXlsx(data, name, [&](std::string_view piece) { text.append(piece); });
+        return text.finish();
+#else
+        // Measured: one decode of the whole text beats joining decoded pieces.
+        return textToJs(tovals::importXlsx(data, name));
+#endif
+    };
+    return importWith(read, bytes, fileName, "importXlsx", "workbook");
 }
 
 val importDocx(const val& bytes, const std::string& fileName) {
-    return importWith([](auto data, const std::string& name) { return tovals::importDocx(data, name); }, bytes, fileName,
-                      "importDocx", "document");
+    const auto read = [](std::span<const std::uint8_t> data, const std::string& name) {
+        return textToJs(tovals::importDocx(data, name));
+    };
+    return importWith(read, bytes, fileName, "importDocx", "document");
 }
 
 // {ok: true, value: Uint8Array of the .xlsx file} or {ok: false, error}; the snapshot is JSON text or its
@@ -199,6 +323,7 @@ val buildXlsx(const val& snapshot) {
 
 EMSCRIPTEN_BINDINGS(tovals_engine) {
     emscripten::function("engineVersion", &engineVersion);
+    emscripten::function("engineThreads", &engineThreads);
     emscripten::function("crc32", &crc32);
     emscripten::function("zipListEntries", &zipListEntries);
     emscripten::function("zipReadText", &zipReadText);

@@ -1,6 +1,6 @@
 // The node half of the XLSX benchmark: one measurement per process, started by build/bin/tovals-bench.
 //   node scripts/bench/xlsx-node.mjs --task read-wasm|write-wasm|read-sheetjs|write-sheetjs
-//        --file bench.xlsx --json bench.json [--out written.xlsx] [--wasm build/engine-wasm/tovals-engine.js]
+//        --file bench.xlsx --json bench.json [--out written.xlsx] [--wasm MODULE.js]
 // The feature workbook's tasks (features-read-wasm, features-write-wasm, features-read-sheetjs) are the same
 // with its files and a note on the features read back; docx-read-wasm reads --file with importDocx.
 // Prints one JSON line: {"ok":true,"seconds","peakKb","baseKb","note"} or {"ok":false,"error"}.
@@ -14,8 +14,14 @@ import { workbookFromSnapshot } from './snapshot-to-sheetjs.mjs';
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(import.meta.url);
 
+// The module the app loads: the threaded one when it is built.
+function defaultModule() {
+  const threaded = path.join(repoRoot, 'build/engine-wasm-threads/tovals-engine-threads.js');
+  return fs.existsSync(threaded) ? threaded : path.join(repoRoot, 'build/engine-wasm/tovals-engine.js');
+}
+
 function parseArgs(argv) {
-  const args = { wasm: path.join(repoRoot, 'build/engine-wasm/tovals-engine.js') };
+  const args = { wasm: defaultModule() };
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i]?.replace(/^--/, '');
     if (!key || argv[i + 1] === undefined) throw new Error(`expected --option value, got ${argv[i]}`);
@@ -198,4 +204,5 @@ try {
   // A missing or failing engine function is a figure that is not available, not a failed run.
   line = { ok: false, error: error instanceof Error ? error.message : String(error) };
 }
-process.stdout.write(`${JSON.stringify(line)}\n`);
+// The threaded module's workers would keep the process alive.
+process.stdout.write(`${JSON.stringify(line)}\n`, () => process.exit(0));

@@ -65,6 +65,11 @@ export function engineVersion(): Promise<string> {
   return callEngine<string>('engineVersion');
 }
 
+// How many threads compress a save's large parts: more than 1 where the page may share memory.
+export function engineThreads(): Promise<number> {
+  return callEngine<number>('engineThreads');
+}
+
 export interface ZipEntryInfo {
   name: string;
   method: number;

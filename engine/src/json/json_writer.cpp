@@ -5,7 +5,10 @@
 
 namespace tovals {
 
-void appendInteger(std::string& out, long long value) {
+namespace {
+
+// Writes the decimal digits of `value` at `to`; returns the end. At most 20 characters.
+char* writeInteger(char* to, long long value) {
   char digits[24];
   char* end = digits + sizeof digits;
   char* p = end;
@@ -15,19 +18,44 @@ void appendInteger(std::string& out, long long value) {
     magnitude /= 10;
   } while (magnitude > 0);
   if (value < 0) *--p = '-';
-  out.append(p, static_cast<std::size_t>(end - p));
+  while (p < end) *to++ = *p++;
+  return to;
+}
+
+// Short pieces are gathered on the stack and appended in one step: in the WebAssembly build every
+// append is a call and a general memcpy, even for two bytes, and a sheet of cells makes tens of
+// millions of them (a tenth of an import went there).
+constexpr std::size_t kShortPiece = 64;
+
+}  // namespace
+
+void appendInteger(std::string& out, long long value) {
+  char text[24];
+  out.append(text, static_cast<std::size_t>(writeInteger(text, value) - text));
+}
+
+bool JsonWriter::takeComma() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return false;
+  }
+  const bool comma = needComma_.back();
+  needComma_.back() = true;
+  return comma;
 }
 
 void JsonWriter::beforeValue() {
-  if (afterKey_) {
-    afterKey_ = false;
-    return;
-  }
-  if (needComma_.back()) out_.push_back(',');
-  needComma_.back() = true;
+  if (takeComma()) out_.push_back(',');
+}
+
+void JsonWriter::flush() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
 }
 
 void JsonWriter::beginObject() {
+  flushWhenFull();
   beforeValue();
   out_.push_back('{');
   needComma_.push_back(false);
@@ -39,6 +67,7 @@ void JsonWriter::endObject() {
 }
 
 void JsonWriter::beginArray() {
+  flushWhenFull();
   beforeValue();
   out_.push_back('[');
   needComma_.push_back(false);
@@ -50,6 +79,7 @@ void JsonWriter::endArray() {
 }
 
 void JsonWriter::key(std::string_view name) {
+  flushWhenFull();
   if (needComma_.back()) out_.push_back(',');
   needComma_.back() = true;
   appendJsonString(out_, name);
@@ -58,11 +88,16 @@ void JsonWriter::key(std::string_view name) {
 }
 
 void JsonWriter::key(long long index) {
-  if (needComma_.back()) out_.push_back(',');
+  flushWhenFull();
+  char text[32];
+  char* p = text;
+  if (needComma_.back()) *p++ = ',';
   needComma_.back() = true;
-  out_.push_back('"');
-  appendInteger(out_, index);
-  out_ += "\":";
+  *p++ = '"';
+  p = writeInteger(p, index);
+  *p++ = '"';
+  *p++ = ':';
+  out_.append(text, static_cast<std::size_t>(p - text));
   afterKey_ = true;
 }
 
@@ -92,8 +127,17 @@ void JsonWriter::null() {
 }
 
 void JsonWriter::raw(std::string_view json) {
-  beforeValue();
-  out_ += json;
+  const bool comma = takeComma();
+  if (json.size() >= kShortPiece) {
+    if (comma) out_.push_back(',');
+    out_ += json;
+    return;
+  }
+  char text[kShortPiece + 1];
+  char* p = text;
+  if (comma) *p++ = ',';
+  for (const char c : json) *p++ = c;
+  out_.append(text, static_cast<std::size_t>(p - text));
 }
 
 }  // namespace tovals

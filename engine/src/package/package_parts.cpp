@@ -53,15 +53,21 @@ std::optional<std::string> locatePart(const ZipArchive& zip, std::string_view pa
   return std::nullopt;
 }
 
-std::optional<std::string> readCappedPartText(const ZipArchive& zip, std::string_view path, std::string_view reader) {
+const ZipEntryInfo* locateCappedPart(const ZipArchive& zip, std::string_view path, std::string_view reader) {
   const std::optional<std::string> name = locatePart(zip, path);
-  if (!name) return std::nullopt;
+  if (!name) return nullptr;
   const ZipEntryInfo* entry = findZipEntry(zip, *name);
   if (entry->size > maxPartSize()) {
     throw EngineError(std::string(reader) + ": " + *name + " is larger than " + std::to_string(maxPartSize() >> 20) +
                       " MB");
   }
-  return readPartText(zip, *name);
+  return entry;
+}
+
+std::optional<std::string> readCappedPartText(const ZipArchive& zip, std::string_view path, std::string_view reader) {
+  const ZipEntryInfo* entry = locateCappedPart(zip, path, reader);
+  if (!entry) return std::nullopt;
+  return readPartText(zip, entry->name);
 }
 
 std::string resolvePartPath(std::string_view baseDir, std::string_view target) {

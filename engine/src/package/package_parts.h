@@ -18,6 +18,10 @@ std::uint64_t maxPartSize();
 // name differing only in letter case (producers disagree on both); nothing when there is none.
 std::optional<std::string> locatePart(const ZipArchive& zip, std::string_view path);
 
+// The part's entry; nullptr when missing. Throws EngineError "<reader>: <name> is larger than N MB"
+// beyond the cap.
+const ZipEntryInfo* locateCappedPart(const ZipArchive& zip, std::string_view path, std::string_view reader);
+
 // The part as UTF-8 text; nothing when missing. Throws EngineError "<reader>: <name> is larger than
 // N MB" beyond the cap, or the archive reader's error when it is corrupt.
 std::optional<std::string> readCappedPartText(const ZipArchive& zip, std::string_view path, std::string_view reader);

@@ -127,66 +127,6 @@ std::span<const std::uint8_t> entryData(const ZipArchive& zip, const ZipEntryInf
     return bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.compressedSize));
 }
 
-// Inflates a raw DEFLATE stream into exactly `out`; fails when the stream holds more or less.
-void inflateRawInto(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, const std::string& name) {
-    z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK) throw EngineError(entryPrefix(name) + "cannot start decompression");
-    struct Finish {
-        z_stream* s;
-        ~Finish() { inflateEnd(s); }
-    } finish{&zs};
-
-    const std::uint8_t* nextIn = in.data();
-    std::size_t inLeft = in.size();
-    std::uint8_t* nextOut = out.data();
-    std::size_t outLeft = out.size();
-    std::uint8_t probe = 0;
-    bool probing = false;  // the declared size is used up; one more byte proves the size a lie
-    const std::string tooLarge =
-        entryPrefix(name) + "data is larger than its declared size of " + std::to_string(out.size()) + " bytes";
-    for (;;) {
-        if (zs.avail_in == 0 && inLeft > 0) {
-            const std::size_t slice = std::min(inLeft, kSlice);
-            zs.next_in = const_cast<Bytef*>(nextIn);
-            zs.avail_in = static_cast<uInt>(slice);
-            nextIn += slice;
-            inLeft -= slice;
-        }
-        if (zs.avail_out == 0) {
-            if (outLeft > 0) {
-                const std::size_t slice = std::min(outLeft, kSlice);
-                zs.next_out = nextOut;
-                zs.avail_out = static_cast<uInt>(slice);
-                nextOut += slice;
-                outLeft -= slice;
-            } else if (!probing) {
-                probing = true;
-                zs.next_out = &probe;
-                zs.avail_out = 1;
-            } else {
-                throw EngineError(tooLarge);
-            }
-        }
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) break;
-        if (rc == Z_DATA_ERROR) {
-            const std::string detail = zs.msg ? zs.msg : "invalid data";
-            throw EngineError(entryPrefix(name) + "corrupt compressed data (" + detail + ")");
-        }
-        if (rc == Z_MEM_ERROR) throw EngineError(entryPrefix(name) + "out of memory while decompressing");
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) {
-            throw EngineError(entryPrefix(name) + "compressed data ends early (truncated or corrupt archive)");
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw EngineError(entryPrefix(name) + "decompression failed");
-    }
-    if (probing && zs.avail_out == 0) throw EngineError(tooLarge);
-    const std::size_t produced = out.size() - outLeft - (probing ? 0 : zs.avail_out);
-    if (produced != out.size()) {
-        throw EngineError(entryPrefix(name) + "data is " + std::to_string(produced) +
-                          " bytes, not its declared size of " + std::to_string(out.size()));
-    }
-}
-
 void checkReadable(const ZipEntryInfo& entry) {
     if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) {
         throw EngineError(entryPrefix(entry.name) + "encrypted entries are not supported");
@@ -197,20 +137,6 @@ void checkReadable(const ZipEntryInfo& entry) {
     if (entry.method == kMethodStored && entry.size != entry.compressedSize) {
         throw EngineError(entryPrefix(entry.name) + "stored entry has a size of " + std::to_string(entry.size) +
                           " bytes but " + std::to_string(entry.compressedSize) + " bytes of data");
-    }
-}
-
-// Fills `out` (already sized to entry.size) with the entry's checked bytes.
-void readEntryInto(std::span<const std::uint8_t> data, const ZipEntryInfo& entry, std::span<std::uint8_t> out) {
-    if (entry.method == kMethodStored) {
-        if (!data.empty()) std::memcpy(out.data(), data.data(), data.size());
-    } else {
-        inflateRawInto(data, out, entry.name);
-    }
-    const std::uint32_t actual = crc32(std::span<const std::uint8_t>(out));
-    if (actual != entry.crc32) {
-        throw EngineError(entryPrefix(entry.name) + "CRC mismatch (stored " + hex32(entry.crc32) + ", computed " +
-                          hex32(actual) + ")");
     }
 }
 
@@ -229,16 +155,8 @@ void resizeForOverwrite(Buffer& buffer, std::size_t size) {
 
 template <typename Buffer>
 Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
-    checkReadable(entry);
-    // Located before anything is allocated: the compressed bytes present bound the size believed.
-    const std::span<const std::uint8_t> data = entryData(zip, entry);
-    if (entry.method == kMethodDeflate && entry.size > data.size() * kMaxDeflateRatio + 1024) {
-        throw EngineError(entryPrefix(entry.name) + "declared size of " + std::to_string(entry.size) +
-                          " bytes is impossible for " + std::to_string(data.size()) + " compressed bytes");
-    }
-    if (entry.size > std::numeric_limits<std::size_t>::max() / 2) {
-        throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
-    }
+    // Opened before anything is allocated: the compressed bytes present bound the size believed.
+    ZipEntryStream stream = openZipEntryStream(zip, entry);
     Buffer buffer;
     try {
         // Reserved first so the pages can be advised before resize's zero-fill touches them.
@@ -250,11 +168,150 @@ Buffer readEntryAs(const ZipArchive& zip, const ZipEntryInfo& entry) {
     } catch (const std::length_error&) {
         throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
     }
-    readEntryInto(data, entry, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+    char* const into = reinterpret_cast<char*>(buffer.data());
+    std::size_t got = 0;
+    while (!stream.finished()) got += stream.read(into + got, buffer.size() - got);
     return buffer;
 }
 
 }  // namespace
+
+struct ZipEntryStream::State {
+    std::string name;
+    bool deflated = false;
+    std::uint64_t size = 0;  // declared
+    std::uint32_t expectedCrc = 0;
+    std::span<const std::uint8_t> data;
+    std::uint64_t produced = 0;
+    std::uint32_t crc = 0;
+    bool finished = false;
+
+    z_stream zs{};
+    bool inflating = false;
+    const std::uint8_t* nextIn = nullptr;
+    std::size_t inLeft = 0;
+    std::uint8_t probe = 0;
+    bool probing = false;  // the declared size is used up; one more byte proves the size a lie
+
+    ~State() { endInflate(); }
+    void endInflate() {
+        if (inflating) inflateEnd(&zs);
+        inflating = false;
+    }
+    std::string tooLarge() const {
+        return entryPrefix(name) + "data is larger than its declared size of " + std::to_string(size) + " bytes";
+    }
+};
+
+namespace {
+
+std::size_t copyStored(ZipEntryStream::State& s, char* into, std::size_t max, bool& ended) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(max, s.size - s.produced));
+    if (n > 0) std::memcpy(into, s.data.data() + s.produced, n);
+    ended = s.produced + n == s.size;
+    return n;
+}
+
+// Inflates until some output is made or the stream ends; past the declared size it inflates into a
+// one-byte probe, which must stay empty.
+std::size_t inflateSome(ZipEntryStream::State& s, char* into, std::size_t max, bool& ended) {
+    z_stream& zs = s.zs;
+    std::size_t got = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && s.inLeft > 0) {
+            const std::size_t slice = std::min(s.inLeft, kSlice);
+            zs.next_in = const_cast<Bytef*>(s.nextIn);
+            zs.avail_in = static_cast<uInt>(slice);
+            s.nextIn += slice;
+            s.inLeft -= slice;
+        }
+        const std::uint64_t remaining = s.size - s.produced;
+        if (remaining > 0) {
+            if (max == 0) return 0;
+            zs.next_out = reinterpret_cast<Bytef*>(into);
+            zs.avail_out = static_cast<uInt>(std::min<std::uint64_t>(std::min(max, kSlice), remaining));
+        } else if (!s.probing) {
+            s.probing = true;
+            zs.next_out = &s.probe;
+            zs.avail_out = 1;
+        } else if (zs.avail_out == 0) {
+            throw EngineError(s.tooLarge());
+        }
+        const uInt room = zs.avail_out;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (!s.probing) got = room - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_DATA_ERROR) {
+            const std::string detail = zs.msg ? zs.msg : "invalid data";
+            throw EngineError(entryPrefix(s.name) + "corrupt compressed data (" + detail + ")");
+        }
+        if (rc == Z_MEM_ERROR) throw EngineError(entryPrefix(s.name) + "out of memory while decompressing");
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && s.inLeft == 0) {
+            throw EngineError(entryPrefix(s.name) + "compressed data ends early (truncated or corrupt archive)");
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw EngineError(entryPrefix(s.name) + "decompression failed");
+        if (got > 0) return got;
+    }
+    if (s.probing && zs.avail_out == 0) throw EngineError(s.tooLarge());
+    if (s.produced + got != s.size) {
+        throw EngineError(entryPrefix(s.name) + "data is " + std::to_string(s.produced + got) +
+                          " bytes, not its declared size of " + std::to_string(s.size));
+    }
+    ended = true;
+    return got;
+}
+
+}  // namespace
+
+ZipEntryStream::ZipEntryStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipEntryStream::ZipEntryStream(ZipEntryStream&&) noexcept = default;
+ZipEntryStream& ZipEntryStream::operator=(ZipEntryStream&&) noexcept = default;
+ZipEntryStream::~ZipEntryStream() = default;
+
+bool ZipEntryStream::finished() const { return state_->finished; }
+
+std::size_t ZipEntryStream::read(char* into, std::size_t max) {
+    State& s = *state_;
+    if (s.finished) return 0;
+    bool ended = false;
+    const std::size_t got = s.deflated ? inflateSome(s, into, max, ended) : copyStored(s, into, max, ended);
+    s.crc = crc32(std::string_view(into, got), s.crc);
+    s.produced += got;
+    if (ended) {
+        s.endInflate();
+        if (s.crc != s.expectedCrc) {
+            throw EngineError(entryPrefix(s.name) + "CRC mismatch (stored " + hex32(s.expectedCrc) + ", computed " +
+                              hex32(s.crc) + ")");
+        }
+        s.finished = true;
+    }
+    return got;
+}
+
+ZipEntryStream openZipEntryStream(const ZipArchive& zip, const ZipEntryInfo& entry) {
+    checkReadable(entry);
+    const std::span<const std::uint8_t> data = entryData(zip, entry);
+    if (entry.method == kMethodDeflate && entry.size > data.size() * kMaxDeflateRatio + 1024) {
+        throw EngineError(entryPrefix(entry.name) + "declared size of " + std::to_string(entry.size) +
+                          " bytes is impossible for " + std::to_string(data.size()) + " compressed bytes");
+    }
+    if (entry.size > std::numeric_limits<std::size_t>::max() / 2) {
+        throw EngineError(entryPrefix(entry.name) + "too large to read into memory");
+    }
+    auto state = std::make_unique<ZipEntryStream::State>();
+    state->name = entry.name;
+    state->deflated = entry.method == kMethodDeflate;
+    state->size = entry.size;
+    state->expectedCrc = entry.crc32;
+    state->data = data;
+    if (state->deflated) {
+        if (inflateInit2(&state->zs, -15) != Z_OK) throw EngineError(entryPrefix(entry.name) + "cannot start decompression");
+        state->inflating = true;
+        state->nextIn = data.data();
+        state->inLeft = data.size();
+    }
+    return ZipEntryStream(std::move(state));
+}
 
 ZipArchive openZip(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw EngineError("not a ZIP archive: the data is empty");

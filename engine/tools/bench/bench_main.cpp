@@ -3,7 +3,7 @@
 // After it, the same reader and writer on a generated feature-heavy workbook (SheetJS reading it too),
 // and the Word reader on a generated large document (LibreOffice converting it with --soffice).
 //   tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--soffice]
-//                [--node NODE] [--node-script FILE] [--wasm FILE]
+//                [--node NODE] [--node-script FILE] [--wasm FILE] [--wasm-single FILE]
 //   tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O] [--limit SECONDS]
 //                (one measurement or generator; used by the above)
 // A run still going after --limit seconds (default 600) is stopped and its figure reported as not available.
@@ -42,7 +42,8 @@ struct Options {
     bool soffice = false;  // LibreOffice's figure in the default run; slow, so asked for
     std::string node = "node";
     std::string nodeScript;
-    std::string wasmModule;
+    std::string wasmModule;              // the module the app loads: the threaded one when built
+    std::string singleThreadWasmModule;  // the fallback for pages without shared memory
 };
 
 // The generated input a task measures: each is made once per run, only when a chosen task needs it.
@@ -59,9 +60,11 @@ struct BenchTask {
 constexpr BenchTask kTasks[] = {
     {"read-native", "read   native importXlsx", false},
     {"read-wasm", "read   wasm importXlsx (node)", true},
+    {"read-wasm-single", "read   wasm importXlsx, single-thread module", true},
     {"read-sheetjs", "read   SheetJS XLSX.read (node)", true},
     {"write-native", "write  native buildXlsx (from JSON text)", false},
     {"write-wasm", "write  wasm buildXlsx (node)", true},
+    {"write-wasm-single", "write  wasm buildXlsx, single-thread module", true},
     {"write-sheetjs", "write  SheetJS XLSX.write (node)", true},
     {"write-xlsxwriter", "write  libxlsxwriter", false},
     {"inflate-floor", "floor  zlib inflate of all parts", false},
@@ -88,7 +91,7 @@ struct MadeInput {
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "tovals-bench: " << problem << "\n"
               << "usage: tovals-bench [--runs N] [--limit SECONDS] [--dir DIR] [--tasks a,b,...] [--soffice]\n"
-                 "                    [--node NODE] [--node-script FILE] [--wasm FILE]\n"
+                 "                    [--node NODE] [--node-script FILE] [--wasm FILE] [--wasm-single FILE]\n"
                  "       tovals-bench --only TASK [--dir DIR] [--file X] [--json J] [--out O]\n";
     std::exit(2);
 }
@@ -144,6 +147,7 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--node") options.node = value();
         else if (arg == "--node-script") options.nodeScript = value();
         else if (arg == "--wasm") options.wasmModule = value();
+        else if (arg == "--wasm-single") options.singleThreadWasmModule = value();
         else usage("unknown option " + arg);
     }
     return options;
@@ -169,8 +173,13 @@ int cores() {
 std::vector<std::string> taskCommand(const Options& options, const BenchTask& task, const std::string& dir,
                                      const std::string& file, const std::string& json, const std::string& out) {
     if (task.onNode) {
-        return {options.node,   "--max-old-space-size=16384", options.nodeScript, "--task", task.key, "--file", file,
-                "--json", json, "--out",  out, "--wasm", options.wasmModule};
+        // A "-single" task is its namesake run with the single-thread module.
+        std::string key = task.key;
+        const std::string single = "-single";
+        const bool singleThread = key.size() > single.size() && key.ends_with(single);
+        if (singleThread) key.resize(key.size() - single.size());
+        return {options.node, "--max-old-space-size=16384", options.nodeScript, "--task", key, "--file", file,
+                "--json", json, "--out", out, "--wasm", singleThread ? options.singleThreadWasmModule : options.wasmModule};
     }
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", options.limitSeconds);
@@ -215,7 +224,10 @@ Measurement measure(const Options& options, const BenchTask& task, const std::st
 int runAll(Options options) {
     const fs::path root = checkoutRoot();
     if (options.nodeScript.empty()) options.nodeScript = (root / "scripts/bench/xlsx-node.mjs").string();
-    if (options.wasmModule.empty()) options.wasmModule = (root / "build/engine-wasm/tovals-engine.js").string();
+    const fs::path singleThread = root / "build/engine-wasm/tovals-engine.js";
+    const fs::path threaded = root / "build/engine-wasm-threads/tovals-engine-threads.js";
+    if (options.singleThreadWasmModule.empty()) options.singleThreadWasmModule = singleThread.string();
+    if (options.wasmModule.empty()) options.wasmModule = (fs::exists(threaded) ? threaded : singleThread).string();
 
     bool ownDir = false;
     std::string dir = options.paths.dir;

@@ -1,6 +1,7 @@
 // Smoke test of the built page in Chromium, with no command bridge (as in a plain browser).
 // Run after the UI build: node --test tests/e2e/page/
 import assert from 'node:assert/strict';
+import os from 'node:os';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -100,10 +101,41 @@ test('the format engine answers in its worker', { skip: !engineBuilt && 'engine 
   const version = await page.evaluate(() => window.__tovals.engine.engineVersion());
   assert.equal(typeof version, 'string');
   assert.ok(version.length > 0);
+  // The page is served with shared memory allowed, so the threaded module is the one that answers.
+  const threads = await page.evaluate(() => window.__tovals.engine.engineThreads());
+  assert.ok(threads >= Math.min(2, os.availableParallelism()), `engine threads: ${threads}`);
   const failure = await page.evaluate(() =>
     window.__tovals.engine.zipListEntries(new Uint8Array([1, 2, 3, 4])).then(() => 'resolved', (r) => typeof r),
   );
   assert.equal(failure, 'string');
+});
+
+test('a save large enough to be compressed in slices reads back whole', { skip: !engineBuilt && 'engine not built into build/ui/engine' }, async () => {
+  await page.waitForSelector('html[data-tovals-engine="ready"]', { timeout: 30_000 });
+  const result = await page.evaluate(async () => {
+    const { xlsx } = window.__tovals;
+    // About 12 MB of sheet XML: more than two of the writer's 4 MiB slices.
+    const rows = 60_000;
+    const cellData = {};
+    for (let r = 0; r < rows; r += 1) cellData[r] = { 0: { v: r }, 1: { v: `row ${r} text` }, 2: { v: r / 7 } };
+    const snapshot = { sheetOrder: ['big'], styles: {}, sheets: { big: { id: 'big', name: 'Big', cellData } } };
+    const bytes = await xlsx.buildXlsx(snapshot);
+    const size = bytes.length;  // the import takes the buffer over
+    const back = await xlsx.importXlsx(bytes, 'big.xlsx');
+    const sheet = Object.values(back.sheets)[0];
+    return {
+      size,
+      rows: Object.keys(sheet.cellData).length,
+      last: sheet.cellData[rows - 1],
+      middle: sheet.cellData[31_337][1].v,
+    };
+  });
+  assert.ok(result.size > 100_000, `file of ${result.size} bytes`);
+  assert.equal(result.rows, 60_000);
+  assert.deepEqual(result.last[0].v, 59_999);
+  assert.equal(result.last[1].v, 'row 59999 text');
+  assert.equal(result.last[2].v, 59_999 / 7);
+  assert.equal(result.middle, 'row 31337 text');
 });
 
 test('no uncaught errors in the page', () => {

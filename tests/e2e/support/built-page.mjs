@@ -32,7 +32,13 @@ export function serveBuiltPage(root = UI_DIR, extra = {}) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, {
+        'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream',
+        // Shared memory, as the app's web view grants it (Chromium grants it to isolated pages only), so
+        // the engine's threaded module is the one these tests load.
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
+      });
       response.end(body);
     } catch {
       response.writeHead(404).end();

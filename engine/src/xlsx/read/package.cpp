@@ -98,6 +98,10 @@ std::optional<std::string> PartReader::text(std::string_view path) const {
   return readCappedPartText(zip_, path, "importXlsx");
 }
 
+std::optional<PartTextWindow> PartReader::window(std::string_view path, std::size_t windowSize) const {
+  return PartTextWindow::open(zip_, path, "importXlsx", windowSize);
+}
+
 std::optional<std::string> PartReader::optionalText(std::string_view path) const {
   try {
     return text(path);

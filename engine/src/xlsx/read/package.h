@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/package_parts.h"
+#include "package/part_text_window.h"
 #include "tovals/package/zip_reader.h"
 
 namespace tovals::xlsxread {
@@ -29,6 +30,8 @@ class PartReader {
   bool has(std::string_view path) const { return locate(path).has_value(); }
   // The part as UTF-8 text; nothing when missing. Throws EngineError when it is corrupt or too large.
   std::optional<std::string> text(std::string_view path) const;
+  // The same text seen through a window of `windowSize` bytes that slides forward.
+  std::optional<PartTextWindow> window(std::string_view path, std::size_t windowSize) const;
   // An optional part (comments, tables, drawings): a corrupt or oversized one counts as missing, so
   // it costs only its own feature.
   std::optional<std::string> optionalText(std::string_view path) const;

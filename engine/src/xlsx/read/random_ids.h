@@ -10,6 +10,8 @@ namespace tovals::xlsxread {
 class RandomIds {
  public:
   RandomIds();
+  // The same ids on every run, for comparing two reads of one workbook.
+  explicit RandomIds(std::uint64_t seed) : state_(seed | 1) {}
   // Appends `count` characters of 0-9a-z.
   void appendBase36(std::string& out, std::size_t count);
 

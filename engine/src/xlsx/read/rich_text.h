@@ -15,6 +15,8 @@ namespace tovals::xlsxread {
 // "rt-" + 8 base-36 characters; unique enough within a workbook.
 class RichTextIds {
  public:
+  RichTextIds() = default;
+  explicit RichTextIds(std::uint64_t seed) : random_(seed) {}
   std::string next();
 
  private:

@@ -220,14 +220,27 @@ CellAttrs readCellAttrs(std::string_view text, std::vector<XmlAttr>& list) {
   return attrs;
 }
 
+constexpr std::size_t kIncomplete = std::string_view::npos;
+
 class SheetDataReader {
  public:
-  SheetDataReader(std::string_view doc, const CellReadContext& context, JsonWriter& cells, SheetDataResult& result)
-      : doc_(doc), context_(context), cells_(cells), result_(result) {}
+  SheetDataReader(const CellReadContext& context, JsonWriter& cells, SheetDataResult& result)
+      : context_(context), cells_(cells), result_(result) {}
 
-  std::size_t run(std::size_t pos) {
+  // Reads rows and cells of `doc` from `pos`. When more text may follow `doc`, a tag or element that
+  // runs past its end is left for then: the answer is the offset it starts at, `finished` false.
+  // Otherwise the offset just past </sheetData> (or the end of the text), `finished` true.
+  std::size_t run(std::string_view doc, std::size_t pos, bool more, bool& finished) {
+    doc_ = doc;
+    more_ = more;
+    finished = false;
     XmlTag tag;
-    while (nextTag(doc_, pos, tag)) {
+    for (;;) {
+      const std::size_t from = pos;
+      if (!nextTag(doc_, pos, tag)) {
+        if (more_) return from;
+        break;
+      }
       if (tag.kind == XmlTagKind::Close) {
         if (tag.local == "sheetData") break;
         if (tag.local == "row") endRow();
@@ -237,11 +250,15 @@ class SheetDataReader {
         startRow(tag);
       } else if (tag.local == "c") {
         pos = readCell(tag);
+        if (pos == kIncomplete) return tag.begin;
       } else {
-        pos = completeElement(doc_, tag).end;  // anything else in a row is stepped over
+        const XmlElement element = completeElement(doc_, tag);  // anything else in a row is stepped over
+        if (more_ && elementRunsToEnd(element, doc_)) return tag.begin;
+        pos = element.end;
       }
     }
     endRow();
+    finished = true;
     return pos;
   }
 
@@ -298,7 +315,7 @@ class SheetDataReader {
     if (tag.kind == XmlTagKind::Open) {
       std::size_t pos = tag.end;
       XmlTag child;
-      end = doc_.size();
+      end = kIncomplete;
       while (nextTag(doc_, pos, child)) {
         if (child.kind == XmlTagKind::Close) {
           if (child.qname == tag.qname) {
@@ -329,6 +346,11 @@ class SheetDataReader {
           appendXmlTextContent(value_.text, element.inner);
           unescapeOoxmlText(value_.text);
         }
+      }
+      // Unclosed: the rest of the text is the cell's, once there is no more to come.
+      if (end == kIncomplete) {
+        if (more_) return kIncomplete;
+        end = doc_.size();
       }
     }
     if (row_ < 0 || column < 0) return end;
@@ -402,6 +424,7 @@ class SheetDataReader {
   }
 
   std::string_view doc_;
+  bool more_ = false;
   const CellReadContext& context_;
   JsonWriter& cells_;
   SheetDataResult& result_;
@@ -420,10 +443,16 @@ class SheetDataReader {
 
 double pointsToPixels(double points) { return std::floor(points * 96 + 0.5) / 72; }
 
-std::size_t readSheetData(std::string_view doc, std::size_t pos, const CellReadContext& context, JsonWriter& cells,
+std::size_t readSheetData(PartTextWindow& window, std::size_t pos, const CellReadContext& context, JsonWriter& cells,
                           SheetDataResult& result) {
-  SheetDataReader reader(doc, context, cells, result);
-  return reader.run(pos);
+  SheetDataReader reader(context, cells, result);
+  for (;;) {
+    bool finished = false;
+    pos = reader.run(window.text(), pos, !window.atEnd(), finished);
+    if (finished) return pos;
+    window.slide(pos);
+    pos = 0;
+  }
 }
 
 }  // namespace tovals::xlsxread

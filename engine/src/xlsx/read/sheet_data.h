@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "json/json_writer.h"
+#include "package/part_text_window.h"
+#include "text/xml_scan.h"
 #include "xlsx/read/rich_text.h"
 #include "xlsx/read/shared_strings.h"
 #include "xlsx/read/styles.h"
@@ -32,10 +34,17 @@ struct SheetDataResult {
   std::vector<RowRecord> rows;  // rows with a height of their own or hidden, in document order
 };
 
-// Reads from just past the <sheetData> open tag, writing the cellData object's members into `cells`
-// (an object already begun). Returns the offset just past </sheetData> (or the end of the text).
-std::size_t readSheetData(std::string_view doc, std::size_t pos, const CellReadContext& context, JsonWriter& cells,
+// Reads from just past the <sheetData> open tag at `pos` in the window, writing the cellData object's
+// members into `cells` (an object already begun); the window slides as the rows are read. Returns the
+// offset in window.text() just past </sheetData> (or the end of the part).
+std::size_t readSheetData(PartTextWindow& window, std::size_t pos, const CellReadContext& context, JsonWriter& cells,
                           SheetDataResult& result);
+
+// True when the element's close tag was not found in `doc` (completeElement then gives it the rest of
+// the text): in a window that more text may follow, it is read again once that has arrived.
+inline bool elementRunsToEnd(const XmlElement& element, std::string_view doc) {
+  return element.open.kind == XmlTagKind::Open && element.inner.data() + element.inner.size() == doc.data() + doc.size();
+}
 
 // Points to pixels as the component counts them: round(pt * 96) / 72.
 double pointsToPixels(double points);

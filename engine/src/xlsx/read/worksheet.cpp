@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "text/xml_scan.h"
@@ -224,8 +225,8 @@ void writeSheetTail(JsonWriter& out, const SheetInput& sheet, const SheetLayout&
 
 }  // namespace
 
-void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out,
-                   SheetFeatureElements& features) {
+void readWorksheet(PartTextWindow& window, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out,
+                   std::string& elementText, SheetFeatureElements& features) {
   SheetLayout layout;
   SheetDataResult data;
   // The cells go straight into the output, so the keys known only after them (counts, merges) follow
@@ -239,11 +240,22 @@ void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellRead
   out.beginObject();
 
   // Walk the root's children once; each kind of element has its own reader, and the cells are
-  // streamed as they are met.
+  // streamed as they are met. A tag or element not yet wholly in the window is read again after
+  // the window has slid on to it.
+  elementText.clear();
+  std::vector<std::pair<std::size_t, std::size_t>> copied;  // [begin, end) in elementText
   std::size_t pos = 0;
   XmlTag tag;
   bool inRoot = false;
-  while (nextTag(xml, pos, tag)) {
+  for (;;) {
+    const std::string_view xml = window.text();
+    const std::size_t from = pos;
+    if (!nextTag(xml, pos, tag)) {
+      if (window.atEnd()) break;
+      window.slide(from);
+      pos = 0;
+      continue;
+    }
     if (!inRoot) {
       if (tag.kind == XmlTagKind::Open) {
         inRoot = true;
@@ -252,10 +264,15 @@ void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellRead
     }
     if (tag.kind == XmlTagKind::Close) continue;
     if (tag.local == "sheetData") {
-      if (tag.kind == XmlTagKind::Open) pos = readSheetData(xml, tag.end, context, out, data);
+      if (tag.kind == XmlTagKind::Open) pos = readSheetData(window, tag.end, context, out, data);
       continue;
     }
     const XmlElement element = completeElement(xml, tag);
+    if (!window.atEnd() && elementRunsToEnd(element, xml)) {
+      window.slide(tag.begin);
+      pos = 0;
+      continue;
+    }
     pos = element.end;
     const std::string_view name = tag.local;
     if (name == "sheetPr") readSheetPr(element, layout);
@@ -263,10 +280,22 @@ void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellRead
     else if (name == "sheetFormatPr") readSheetFormatPr(element, layout);
     else if (name == "cols") readCols(element, layout);
     else if (name == "mergeCells") readMergeCells(element, layout);
-    else collectFeatureElement(element, features);
+    else {
+      // The window moves on; the feature readers need the element until the sheet is written.
+      copied.emplace_back(elementText.size(), elementText.size() + (element.end - tag.begin));
+      elementText.append(xml.substr(tag.begin, element.end - tag.begin));
+    }
   }
   out.endObject();
   writeSheetTail(out, sheet, layout, data);
+
+  // Read again from the copies, each on its own, exactly as they were read in the part.
+  const std::string_view copies(elementText);
+  for (const auto& [begin, end] : copied) {
+    const std::string_view text = copies.substr(begin, end - begin);
+    std::size_t at = 0;
+    if (nextTag(text, at, tag)) collectFeatureElement(completeElement(text, tag), features);
+  }
 }
 
 }  // namespace tovals::xlsxread

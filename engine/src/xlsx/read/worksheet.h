@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json/json_writer.h"
+#include "package/part_text_window.h"
 #include "xlsx/read/sheet_data.h"
 #include "xlsx/read/sheet_features.h"
 
@@ -18,9 +19,11 @@ struct SheetInput {
   std::string_view legacyTabColor;  // <sheetTab rgb> from the workbook part
 };
 
-// Writes the sheet's JSON object into `out` and leaves it open: the features that come through the
-// sheet's relationships are added by the caller. The feature elements met are kept in `features`.
-void readWorksheet(std::string_view xml, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out,
-                   SheetFeatureElements& features);
+// Reads the part through `window` (the cells a window at a time) and writes the sheet's JSON object
+// into `out`, left open: the features that come through the sheet's relationships are added by the
+// caller. The elements outside the cells that no reader here takes are copied into `elementText`,
+// and the feature elements among them kept in `features` as views into it: it must outlive them.
+void readWorksheet(PartTextWindow& window, const SheetInput& sheet, const CellReadContext& context, JsonWriter& out,
+                   std::string& elementText, SheetFeatureElements& features);
 
 }  // namespace tovals::xlsxread

@@ -7,6 +7,7 @@
 #include "tovals/error.h"
 #include "tovals/package/zip_reader.h"
 #include "tovals/xlsx/xlsx.h"
+#include "xlsx/read/import_options.h"
 #include "xlsx/read/package.h"
 #include "package/relationships.h"
 #include "xlsx/read/rich_text.h"
@@ -62,7 +63,8 @@ struct SheetToRead {
   const SheetMeta* meta;
 };
 
-std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view fileName, const ImportOptions& options,
+                          const std::function<void(std::string_view)>* emit) {
   if (isCompoundDocument(bytes)) {
     throw EngineError(
         "importXlsx: the file is encrypted (password-protected) or an old binary workbook, not an XLSX archive");
@@ -111,11 +113,20 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   }
 
   std::string out;
-  // Snapshot text is rarely larger than the sheet XML it comes from; pages never written are never
-  // touched, so a generous reserve costs no memory but saves copying the whole text on growth.
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(sheetBytes + (sheetBytes >> 3), 2 * maxPartSize())) + 65536);
-  adviseHugePages(out.data(), out.capacity());
-  JsonWriter json(out);
+  std::optional<JsonWriter> writer;
+  if (emit) {
+    // Handed out a piece at a time: one piece's room, reused.
+    out.reserve(options.pieceSize + 65536);
+    writer.emplace(out, options.pieceSize, *emit);
+  } else {
+    // Snapshot text is rarely larger than the sheet XML it comes from; pages never written are never
+    // touched, so a generous reserve costs no memory but saves copying the whole text on growth.
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(sheetBytes + (sheetBytes >> 3), 2 * maxPartSize())) +
+                65536);
+    adviseHugePages(out.data(), out.capacity());
+    writer.emplace(out);
+  }
+  JsonWriter& json = *writer;
   json.beginObject();
   const std::string workbookId = "workbook-" + slug(fileName);
   json.key("id");
@@ -133,20 +144,30 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   for (const SheetToRead& sheet : sheets) json.string(sheet.id);
   json.endArray();
 
-  RichTextIds richTextIds;
+  RichTextIds richTextIds = options.idSeed ? RichTextIds(options.idSeed) : RichTextIds();
   const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904};
   MediaCache media(parts, maxPictureBytes(), maxWorkbookMediaText());
-  RandomIds drawingIds;
+  RandomIds drawingIds = options.idSeed ? RandomIds(options.idSeed + 1) : RandomIds();
   FeatureReadContext featureContext{parts, styles.dxfs, media, drawingIds, workbookId};
   WorkbookFeatures features;
   json.key("sheets");
   json.beginObject();
   for (const SheetToRead& sheet : sheets) {
-    const std::optional<std::string> xml = parts.text(sheet.path);
+    // The sheet XML is the bulk of a workbook: read through a window, it is never held whole.
+    std::optional<std::string> whole;
+    std::optional<PartTextWindow> window;
+    if (options.sheetWindow == 0) {
+      whole = parts.text(sheet.path);
+      window.emplace(whole ? std::string_view(*whole) : std::string_view());
+    } else {
+      window = parts.window(sheet.path, options.sheetWindow);
+      if (!window) window.emplace(std::string_view());
+    }
     json.key(sheet.id);
     const SheetInput input{sheet.id, sheet.meta->name, sheet.meta->hidden, sheet.meta->tabColor};
+    std::string elementText;  // the feature elements view into it until they are written
     SheetFeatureElements elements;
-    readWorksheet(xml ? std::string_view(*xml) : std::string_view(), input, context, json, elements);
+    readWorksheet(*window, input, context, json, elementText, elements);
     writeSheetFeatures(json, elements, sheet.id, sheet.path, featureContext, features);
     json.endObject();
   }
@@ -161,19 +182,34 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   json.endObject();
   writeWorkbookFeatures(json, features, *workbookXml, workbookId);
   json.endObject();
+  json.flush();
   return out;
 }
 
 }  // namespace
 
-std::string importXlsx(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+namespace xlsxread {
+
+std::string importXlsxWith(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                           const ImportOptions& options, const std::function<void(std::string_view)>* emit) {
   try {
-    return importArchive(bytes, fileName);
+    return importArchive(bytes, fileName, options, emit);
   } catch (const std::bad_alloc&) {
     throw EngineError("importXlsx: not enough memory to read this workbook");
   } catch (const std::length_error&) {
     throw EngineError("importXlsx: not enough memory to read this workbook");
   }
+}
+
+}  // namespace xlsxread
+
+std::string importXlsx(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+  return importXlsxWith(bytes, fileName, ImportOptions{}, nullptr);
+}
+
+void importXlsx(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                const std::function<void(std::string_view)>& emit) {
+  importXlsxWith(bytes, fileName, ImportOptions{}, &emit);
 }
 
 }  // namespace tovals

@@ -4,21 +4,27 @@
 
 #include "tovals/error.h"
 
-#ifndef __EMSCRIPTEN__
+#ifndef TOVALS_SINGLE_THREAD_DEFLATE
 #include <zlib.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #endif
 
 namespace tovals::xlsxwrite {
 
-#ifdef __EMSCRIPTEN__
+#ifdef TOVALS_SINGLE_THREAD_DEFLATE
 
 PartCompressor::PartCompressor(std::string name) : sink_(std::move(name)) {}
 
 void PartCompressor::append(std::string_view text) { sink_.append(text); }
 
 ZipEntry PartCompressor::finish() { return sink_.finish(); }
+
+unsigned compressionThreads() { return 1; }
 
 #else
 
@@ -50,11 +56,72 @@ PartCompressor::Slice deflateSlice(const std::string& input, std::size_t diction
     return slice;
 }
 
+// One thread per core, started on the first large part and kept for the life of the process. In the
+// WebAssembly build a thread that ends goes back to the module's pool only once the calling worker is
+// idle again, so a save that started a thread per slice would run out of threads halfway.
+class SliceWorkers {
+public:
+    static SliceWorkers& shared() {
+        // Never destroyed: the threads wait on its queue until the process ends.
+        static SliceWorkers* workers = new SliceWorkers(std::max(1u, std::thread::hardware_concurrency()));
+        return *workers;
+    }
+
+    unsigned size() const { return std::max(size_, 1u); }
+
+    std::future<PartCompressor::Slice> submit(std::function<PartCompressor::Slice()> work) {
+        std::packaged_task<PartCompressor::Slice()> task(std::move(work));
+        std::future<PartCompressor::Slice> result = task.get_future();
+        if (size_ == 0) {
+            task();
+            return result;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+        return result;
+    }
+
+private:
+    // As many threads as the platform grants, up to one per core; with none, slices are deflated by
+    // the caller (a WebAssembly module's thread pool may be smaller than the core count).
+    explicit SliceWorkers(unsigned wanted) {
+        for (unsigned i = 0; i < wanted; ++i) {
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+            ++size_;
+        }
+    }
+
+    void serve() {
+        for (;;) {
+            std::packaged_task<PartCompressor::Slice()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty(); });
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            task();
+        }
+    }
+
+    unsigned size_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::packaged_task<PartCompressor::Slice()>> queue_;
+};
+
 }  // namespace
 
-PartCompressor::PartCompressor(std::string name) : name_(std::move(name)) {
-    maxRunning_ = std::max(1u, std::thread::hardware_concurrency());
-}
+PartCompressor::PartCompressor(std::string name) : name_(std::move(name)) {}
+
+unsigned compressionThreads() { return SliceWorkers::shared().size(); }
 
 // Slicing starts only once the part reaches two slices, so a small part is compressed in one
 // pass; afterwards a slice leaves as soon as more text follows it, the last being 1 byte to 4 MiB.
@@ -68,7 +135,8 @@ void PartCompressor::append(std::string_view text) {
 }
 
 void PartCompressor::startSlice(std::size_t size, bool last) {
-    if (running_.size() >= maxRunning_) collectOldest();
+    SliceWorkers& workers = SliceWorkers::shared();
+    if (running_.size() >= workers.size()) collectOldest();
     std::string input;
     input.reserve(window_.size() + size);
     input += window_;
@@ -78,7 +146,7 @@ void PartCompressor::startSlice(std::size_t size, bool last) {
     window_.assign(pending_, size - keep, keep);
     pending_.erase(0, size);
     sliced_ = true;
-    running_.push_back(std::async(std::launch::async, [input = std::move(input), dictionarySize, last] {
+    running_.push_back(workers.submit([input = std::move(input), dictionarySize, last] {
         return deflateSlice(input, dictionarySize, last);
     }));
 }

@@ -5,7 +5,13 @@
 
 #include "tovals/package/zip_writer.h"
 
-#ifdef __EMSCRIPTEN__
+// The WebAssembly build comes in two kinds: with threads (where the page may share memory) and
+// without; the one without compresses every part in a single pass.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define TOVALS_SINGLE_THREAD_DEFLATE 1
+#endif
+
+#ifdef TOVALS_SINGLE_THREAD_DEFLATE
 #include "tovals/package/deflate_sink.h"
 #else
 #include <cstdint>
@@ -19,14 +25,14 @@ namespace tovals::xlsxwrite {
 // Raw DEFLATE at level 6 with the entry's CRC, fed piece by piece so a large part is never held
 // whole. Natively a large part is cut into 4 MiB slices deflated on all cores and joined into one
 // stream (each slice primed with the 32 KiB before it, so the ratio barely moves), at most one slice
-// per core in flight; the WebAssembly build has no threads and compresses in one pass.
+// per core in flight; a build without threads compresses in one pass.
 class PartCompressor {
 public:
     explicit PartCompressor(std::string name);
     void append(std::string_view text);
     ZipEntry finish();
 
-#ifdef __EMSCRIPTEN__
+#ifdef TOVALS_SINGLE_THREAD_DEFLATE
 private:
     DeflateSink sink_;
 #else
@@ -45,7 +51,6 @@ private:
     std::string pending_;  // text not yet handed to a slice
     std::string window_;   // the 32 KiB before pending_, the next slice's dictionary
     std::deque<std::future<Slice>> running_;
-    std::size_t maxRunning_ = 1;
     bool sliced_ = false;
     ZipEntry entry_;
 #endif
@@ -53,5 +58,8 @@ private:
 
 // A whole part at once.
 ZipEntry compressPart(std::string name, std::string_view text);
+
+// How many threads compress a large part (1 in a build without threads); starts them if need be.
+unsigned compressionThreads();
 
 }  // namespace tovals::xlsxwrite
