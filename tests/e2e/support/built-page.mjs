@@ -7,7 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-export const UI_DIR = path.join(REPO_ROOT, 'build/ui');
+// TOVALS_UI_DIR points the tests at another build of the page (a second checkout's, a variant's).
+export const UI_DIR = path.resolve(REPO_ROOT, process.env.TOVALS_UI_DIR ?? 'build/ui');
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',

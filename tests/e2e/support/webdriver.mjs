@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 
 export const ROOT = path.resolve(new URL('../../..', import.meta.url).pathname);
-export const APP_BINARY = path.join(ROOT, 'build/bin/orva-tovals');
+// TOVALS_APP_BINARY points the tests at another build of the app.
+export const APP_BINARY = path.resolve(ROOT, process.env.TOVALS_APP_BINARY ?? 'build/bin/orva-tovals');
 
 function freePort() {
   return new Promise((resolve, reject) => {
