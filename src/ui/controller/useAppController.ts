@@ -22,6 +22,7 @@ import { startProgress, type DocumentTask, type ProgressState } from './progress
 import * as sheet from './sheet-actions';
 import type { ChartDialogState, CommentDialogState, SizeDialogState } from './sheet-actions';
 import { installShortcuts } from './shortcuts';
+import * as comments from './comment-handlers';
 import { INSERT_COMMENT_REQUEST } from '../menu/menu-actions';
 import './window-api';
 
@@ -47,6 +48,9 @@ export interface ControllerHandlers extends LaterHandlers {
   freezeColumns(count: number): void;
   toggleAutoFilter(): Promise<void>;
   openInsertCommentDialog(): void;
+  openEditCommentDialog(): void;
+  deleteCurrentComment(): void;
+  submitComment(value: { author: string; text: string }): void;
   closeCommentDialog(): void;
   openInsertChartDialog(): void;
   closeChartDialog(): void;
@@ -248,6 +252,21 @@ export function useAppController(): AppController {
       openInsertCommentDialog() {
         const next = sheet.insertCommentDialogFor(facade());
         if (next) setCommentDialog(next);
+      },
+      // A comment is part of the document: changing one marks it changed.
+      openEditCommentDialog() {
+        const next = comments.editCommentDialogFor(facade());
+        if (next) setCommentDialog(next);
+      },
+      deleteCurrentComment() {
+        if (comments.deleteCurrentComment(facade()) && !docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
+      },
+      submitComment(value) {
+        const open = stateRef.current.commentDialog;
+        setCommentDialog(null);
+        if (!open) return;
+        comments.submitComment(open, value);
+        if (!docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
       },
       closeCommentDialog: () => setCommentDialog(null),
       openInsertChartDialog() {
