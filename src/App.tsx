@@ -4,6 +4,8 @@ import { Chrome } from './ui/chrome/Chrome';
 import { useAppController, type AppController } from './ui/controller/useAppController';
 import { BasicDialogs } from './ui/dialogs/BasicDialogs';
 import { DialogContext } from './ui/dialogs/DialogContext';
+import { NameManagerDialog } from './ui/dialogs/NameManagerDialog';
+import { SheetProtectionDialog } from './ui/dialogs/SheetProtectionDialog';
 import { SizeDialog } from './ui/dialogs/SizeDialog';
 import type { MenuHandlers, MenuInputs } from './ui/menu/menu-tree';
 import { AboutDialog } from './ui/theme/AboutDialog';
@@ -74,6 +76,16 @@ export default function App() {
         />
       ) : null}
       {state.aboutOpen ? <AboutDialog onClose={handlers.closeAbout} /> : null}
+      {state.nameManagerOpen ? (
+        <NameManagerDialog facade={controller.handle?.univerAPI ?? null} onClose={handlers.closeNameManager} />
+      ) : null}
+      {state.sheetProtection ? (
+        <SheetProtectionDialog
+          mode={state.sheetProtection.mode}
+          facade={controller.handle?.univerAPI ?? null}
+          onClose={handlers.closeSheetProtection}
+        />
+      ) : null}
     </DialogContext.Provider>
   );
 }

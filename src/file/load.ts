@@ -90,6 +90,8 @@ function applyDefinedNames(workbook: FWorkbook, names: DefinedNameRecord[]): voi
   const sheets = workbook.getSheets();
   for (const entry of names) {
     try {
+      // A native file carries the component's own copy of its names too, already loaded by now.
+      if (typeof entry.name === 'string' && workbook.getDefinedName(entry.name)) continue;
       const builder = workbook.newDefinedNameBuilder().setName(entry.name).setRef(entry.formulaOrRefString);
       if (typeof entry.comment === 'string' && entry.comment !== '') builder.setComment(entry.comment);
       if (entry.hidden === true) builder.setHidden(true);

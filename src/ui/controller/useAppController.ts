@@ -16,7 +16,7 @@ import { createDialogService, type BasicDialogApi, type PendingDialog } from '..
 import type { SizeDialogMode } from '../dialogs/SizeDialog';
 import { applyTheme, readStoredTheme, type ThemeId } from '../theme/themes';
 import { afterTwoFrames, nextPaint, readSplashHold, scheduleStart } from './boot';
-import { laterHandlers, type LaterHandlers } from './later-handlers';
+import { ruleHandlers, type RuleHandlers } from './rule-handlers';
 import { localStorageOrNull, readPrintOptions, writePrintOptions, type PrintOptionsState } from './print-options';
 import { startProgress, type DocumentTask, type ProgressState } from './progress';
 import * as sheet from './sheet-actions';
@@ -31,7 +31,7 @@ const START_SETTLE_MS = 400;
 
 export type ProtectionMode = 'protect' | 'unprotect';
 
-export interface ControllerHandlers extends LaterHandlers {
+export interface ControllerHandlers extends RuleHandlers {
   doNew(): void;
   doOpen(path?: string): Promise<boolean>;
   doSave(): Promise<boolean>;
@@ -211,8 +211,12 @@ export function useAppController(): AppController {
       }
     }
 
+    function markDirty(): void {
+      if (!docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
+    }
+
     return {
-      ...laterHandlers(),
+      ...ruleHandlers({ facade, dialogs, markDirty, askText: (message, initial) => window.prompt(message, initial) }),
       doNew() {
         if (!handleRef.current || busyRef.current) return;
         try {
@@ -281,9 +285,7 @@ export function useAppController(): AppController {
       closeNameManager: () => setNameManagerOpen(false),
       openSheetProtection: (mode) => setSheetProtection({ mode }),
       closeSheetProtection: () => setSheetProtection(null),
-      markDirty() {
-        if (!docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
-      },
+      markDirty,
       exitApp() {
         shell.closeWindow().catch((reason: unknown) => warn('could not close the window', reason));
       },
