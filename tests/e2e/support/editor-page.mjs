@@ -41,7 +41,8 @@ export async function openEditor(started, { host = new TestHost(), beforeBoot } 
   });
   await host.attach(page);
   if (beforeBoot) await page.addInitScript(beforeBoot);
-  await page.goto(started.url);
+  // The bundle is large; on a busy machine its load event alone can take longer than a step.
+  await page.goto(started.url, { timeout: BOOT_TIMEOUT_MS });
   await waitForGrid(page);
   return editor;
 }
