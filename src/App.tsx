@@ -9,6 +9,8 @@ import { SheetProtectionDialog } from './ui/dialogs/SheetProtectionDialog';
 import { SizeDialog } from './ui/dialogs/SizeDialog';
 import type { MenuHandlers, MenuInputs } from './ui/menu/menu-tree';
 import { AboutDialog } from './ui/theme/AboutDialog';
+import { CommentDialog } from './ui/dialogs/CommentDialog';
+import { CommentOverlay } from './ui/overlays/CommentOverlay';
 import { Splash } from './ui/theme/Splash';
 import { APP_VERSION } from './version';
 import { PRESET_CONTAINER_ID } from './sheet-host/setup';
@@ -76,6 +78,16 @@ export default function App() {
         />
       ) : null}
       {state.aboutOpen ? <AboutDialog onClose={handlers.closeAbout} /> : null}
+      {controller.handle ? <CommentOverlay facade={controller.handle.univerAPI} /> : null}
+      {state.commentDialog ? (
+        <CommentDialog
+          mode={state.commentDialog.mode}
+          initialAuthor={state.commentDialog.initialAuthor}
+          initialText={state.commentDialog.initialText}
+          onSubmit={handlers.submitComment}
+          onCancel={handlers.closeCommentDialog}
+        />
+      ) : null}
       {state.nameManagerOpen ? (
         <NameManagerDialog facade={controller.handle?.univerAPI ?? null} onClose={handlers.closeNameManager} />
       ) : null}

@@ -1,0 +1,129 @@
+// Marks every commented cell of the active sheet and shows the comment while the pointer rests on
+// the marker. Positions come from the grid itself, so markers follow scrolling, zoom, frozen panes
+// and hidden rows, and a cell out of view has none.
+import type { FUniver } from '@univerjs/presets';
+import { useEffect, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { COMMENTS_CHANGED_EVENT } from '../../file/comment-store';
+import { cellScreenFor, HOST_ELEMENT_ID, type ScreenRect } from '../../sheet-host/cell-screen';
+import { commentsOfActiveSheet, type PlacedComment } from '../controller/comment-handlers';
+import './CommentOverlay.css';
+
+export const TRIANGLE_SIZE = 7;
+export const INSET = 2;
+export const POPUP_OFFSET = 12;
+
+export interface ShownComment extends PlacedComment {
+  rect: ScreenRect;
+}
+
+interface Popup {
+  author: string;
+  text: string;
+  x: number;
+  y: number;
+}
+
+export function popupAuthor(author: string | undefined): string {
+  return author && author.trim() !== '' ? author : 'Unknown';
+}
+
+function sheetBounds(facade: FUniver): { rows: number; columns: number } | null {
+  try {
+    const sheet = facade.getActiveWorkbook()?.getActiveSheet();
+    if (!sheet) return null;
+    return { rows: sheet.getMaxRows(), columns: sheet.getMaxColumns() };
+  } catch {
+    return null;
+  }
+}
+
+function gather(facade: FUniver): { grid: ScreenRect | null; shown: ShownComment[] } {
+  const screen = cellScreenFor(facade);
+  try {
+    const bounds = sheetBounds(facade);
+    const shown: ShownComment[] = [];
+    for (const comment of commentsOfActiveSheet(facade)) {
+      // A comment on a cell past the sheet's end has nowhere to show.
+      if (bounds && (comment.row >= bounds.rows || comment.col >= bounds.columns)) continue;
+      const rect = screen.cellRect(comment.row, comment.col);
+      if (rect) shown.push({ ...comment, rect });
+    }
+    return { grid: screen.gridArea(), shown };
+  } catch (reason) {
+    console.warn(`Tovals: could not place the comment markers: ${String(reason)}`);
+    return { grid: null, shown: [] };
+  }
+}
+
+export function CommentOverlay({ facade }: { facade: FUniver }) {
+  const [placed, setPlaced] = useState<{ grid: ScreenRect | null; shown: ShownComment[] }>({ grid: null, shown: [] });
+  const [popup, setPopup] = useState<Popup | null>(null);
+  const host = document.getElementById(HOST_ELEMENT_ID);
+
+  useEffect(() => {
+    const refresh = () => setPlaced(gather(facade));
+    refresh();
+    const unsubscribe = cellScreenFor(facade).subscribe(refresh);
+    window.addEventListener(COMMENTS_CHANGED_EVENT, refresh);
+    return () => {
+      unsubscribe();
+      window.removeEventListener(COMMENTS_CHANGED_EVENT, refresh);
+    };
+  }, [facade]);
+
+  // A marker that moves away under a resting pointer takes its pop-up with it.
+  useEffect(() => setPopup(null), [placed]);
+
+  if (!host) return null;
+  const grid = placed.grid;
+  const show = (comment: ShownComment) => (event: ReactPointerEvent) =>
+    setPopup({ author: comment.author ?? '', text: comment.text, x: event.clientX + POPUP_OFFSET, y: event.clientY + POPUP_OFFSET });
+
+  return (
+    <>
+      {createPortal(
+        <div className="comment-overlay">
+          {grid ? (
+            <div
+              className="comment-overlay__layer"
+              style={{ left: grid.left, top: grid.top, width: grid.width, height: grid.height }}
+            >
+              {placed.shown.map((comment) => (
+                <div
+                  key={`${comment.row},${comment.col}`}
+                  className="comment-overlay__cell"
+                  data-ref={comment.ref}
+                  style={{
+                    left: comment.rect.left - grid.left,
+                    top: comment.rect.top - grid.top,
+                    width: comment.rect.width,
+                    height: comment.rect.height,
+                  }}
+                >
+                  <div
+                    className="comment-overlay__marker"
+                    style={{ left: comment.rect.width - TRIANGLE_SIZE - INSET, top: INSET }}
+                    onPointerEnter={show(comment)}
+                    onPointerMove={show(comment)}
+                    onPointerLeave={() => setPopup(null)}
+                  />
+                </div>
+              ))}
+            </div>
+          ) : null}
+        </div>,
+        host,
+      )}
+      {popup
+        ? createPortal(
+            <div className="comment-popup" role="tooltip" style={{ left: popup.x, top: popup.y }}>
+              <div className="comment-popup__author">{popupAuthor(popup.author)}</div>
+              <div className="comment-popup__text">{popup.text}</div>
+            </div>,
+            document.body,
+          )
+        : null}
+    </>
+  );
+}
