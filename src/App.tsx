@@ -1,12 +1,15 @@
 // The window: chrome on top, the spreadsheet host below, and everything that covers the whole window
 // (splash, dialogs) beside them.
 import { Chrome } from './ui/chrome/Chrome';
+import { ContextMenu } from './ui/context/ContextMenu';
 import { useAppController, type AppController } from './ui/controller/useAppController';
 import { BasicDialogs } from './ui/dialogs/BasicDialogs';
 import { DialogContext } from './ui/dialogs/DialogContext';
 import { NameManagerDialog } from './ui/dialogs/NameManagerDialog';
 import { SheetProtectionDialog } from './ui/dialogs/SheetProtectionDialog';
 import { SizeDialog } from './ui/dialogs/SizeDialog';
+import { ChartDialog } from './ui/dialogs/ChartDialog';
+import { DrawingOverlay } from './ui/overlays/DrawingOverlay';
 import type { MenuHandlers, MenuInputs } from './ui/menu/menu-tree';
 import { AboutDialog } from './ui/theme/AboutDialog';
 import { CommentDialog } from './ui/dialogs/CommentDialog';
@@ -66,6 +69,8 @@ export default function App() {
         />
         <div id={PRESET_CONTAINER_ID} className="spreadsheet-host tovals-app__grid" />
       </div>
+      <DrawingOverlay facade={controller.handle?.univerAPI ?? null} host={document.getElementById(PRESET_CONTAINER_ID)} />
+      <ContextMenu handlers={controller.contextMenu} />
       <Splash visible={!state.ready || state.splashHold} version={APP_VERSION} />
       <BasicDialogs pending={controller.pendingDialog} />
       {sizeDialog ? (
@@ -78,6 +83,14 @@ export default function App() {
         />
       ) : null}
       {state.aboutOpen ? <AboutDialog onClose={handlers.closeAbout} /> : null}
+      {state.chartDialog ? (
+        <ChartDialog
+          initialRange={state.chartDialog.defaultRange}
+          sheetName={state.chartDialog.sheetName}
+          onApply={handlers.applyChart}
+          onCancel={handlers.closeChartDialog}
+        />
+      ) : null}
       {controller.handle ? <CommentOverlay facade={controller.handle.univerAPI} /> : null}
       {state.commentDialog ? (
         <CommentDialog

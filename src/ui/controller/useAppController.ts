@@ -7,6 +7,7 @@ import * as engine from '../../file/engine';
 import * as ops from '../../file/operations';
 import type { DocumentState, FlowDeps } from '../../file/flows';
 import { hasBridge, invoke, shell } from '../../host/bridge';
+import { listenToHost } from '../../host/host-requests';
 import { serializeTovals } from '../../file/tovals';
 import { buildXlsx } from '../../file/xlsx';
 import { importXlsx } from '../../file/xlsx-import';
@@ -22,7 +23,11 @@ import { startProgress, type DocumentTask, type ProgressState } from './progress
 import * as sheet from './sheet-actions';
 import type { ChartDialogState, CommentDialogState, SizeDialogState } from './sheet-actions';
 import { installShortcuts } from './shortcuts';
+import { applyChartDialog } from './chart-handlers';
+import type { ChartDialogResult } from '../dialogs/ChartDialog';
+import { getOrCreateDrawingBridge } from '../../sheet-host/drawing-bridge';
 import * as comments from './comment-handlers';
+import { createContextMenuHandlers, type ContextMenuHandlers } from './context-handlers';
 import { INSERT_COMMENT_REQUEST } from '../menu/menu-actions';
 import './window-api';
 
@@ -32,7 +37,7 @@ const START_SETTLE_MS = 400;
 export type ProtectionMode = 'protect' | 'unprotect';
 
 export interface ControllerHandlers extends RuleHandlers {
-  doNew(): void;
+  doNew(): Promise<void>;
   doOpen(path?: string): Promise<boolean>;
   doSave(): Promise<boolean>;
   doSaveAs(): Promise<boolean>;
@@ -54,6 +59,7 @@ export interface ControllerHandlers extends RuleHandlers {
   closeCommentDialog(): void;
   openInsertChartDialog(): void;
   closeChartDialog(): void;
+  applyChart(result: ChartDialogResult): void;
   doChangeTheme(id: ThemeId): void;
   openAbout(): void;
   closeAbout(): void;
@@ -62,7 +68,7 @@ export interface ControllerHandlers extends RuleHandlers {
   openSheetProtection(mode: ProtectionMode): void;
   closeSheetProtection(): void;
   markDirty(): void;
-  exitApp(): void;
+  exitApp(): Promise<void>;
 }
 
 export interface ControllerSnapshot extends DocumentState {
@@ -95,6 +101,7 @@ export interface AppController {
   handlers: ControllerHandlers;
   dialogs: BasicDialogApi;
   pendingDialog: PendingDialog | null;
+  contextMenu: ContextMenuHandlers;
 }
 
 function warn(what: string, reason: unknown): void {
@@ -211,21 +218,36 @@ export function useAppController(): AppController {
       }
     }
 
+    // Unsaved work is never dropped without a question: Save, Don't Save or Cancel.
+    function settleUnsaved(action: ops.LeaveAction): Promise<boolean> {
+      return ops.settleUnsavedChangesFlow(docRef.current, flowDeps(), action, async (question) => {
+        const answer = await dialogs.question({
+          title: 'Unsaved Changes',
+          message: question,
+          primaryLabel: 'Save',
+          secondaryLabel: "Don't Save",
+        });
+        return answer === 'primary' ? 'save' : answer === 'secondary' ? 'discard' : 'cancel';
+      });
+    }
+
     function markDirty(): void {
       if (!docRef.current.dirty) ops.markDirty(docRef.current, flowDeps());
     }
 
     return {
       ...ruleHandlers({ facade, dialogs, markDirty, askText: (message, initial) => window.prompt(message, initial) }),
-      doNew() {
-        if (!handleRef.current || busyRef.current) return;
-        try {
-          ops.newFlow(docRef.current, flowDeps());
-        } catch (error) {
-          console.error('Tovals: could not start a new workbook:', error);
-        }
-      },
-      doOpen: (path) => exclusive(false, () => ops.openFlow(docRef.current, flowDeps(), path)),
+      doNew: () =>
+        exclusive(undefined, async () => {
+          if (!(await settleUnsaved({ kind: 'new' }))) return;
+          try {
+            ops.newFlow(docRef.current, flowDeps());
+          } catch (error) {
+            console.error('Tovals: could not start a new workbook:', error);
+          }
+        }),
+      doOpen: (path) =>
+        exclusive(false, async () => (await settleUnsaved({ kind: 'open', path })) && ops.openFlow(docRef.current, flowDeps(), path)),
       doSave: () => exclusive(false, () => ops.saveFlow(docRef.current, flowDeps())),
       doSaveAs: () => exclusive(false, () => ops.saveAsFlow(docRef.current, flowDeps())),
       onClearRecent: () => ops.clearRecentFlow(docRef.current, flowDeps()),
@@ -278,6 +300,12 @@ export function useAppController(): AppController {
         if (next) setChartDialog(next);
       },
       closeChartDialog: () => setChartDialog(null),
+      // Valid range or not, the dialog closes.
+      applyChart(result) {
+        const dialog = stateRef.current.chartDialog;
+        if (dialog) applyChartDialog(facade(), dialog, result);
+        setChartDialog(null);
+      },
       doChangeTheme: (id) => setThemeId(id),
       openAbout: () => setAboutOpen(true),
       closeAbout: () => setAboutOpen(false),
@@ -286,11 +314,28 @@ export function useAppController(): AppController {
       openSheetProtection: (mode) => setSheetProtection({ mode }),
       closeSheetProtection: () => setSheetProtection(null),
       markDirty,
-      exitApp() {
-        shell.closeWindow().catch((reason: unknown) => warn('could not close the window', reason));
+      async exitApp() {
+        // Before the grid is there nothing can be unsaved; while an open or save runs the window stays.
+        if (handleRef.current) {
+          if (busyRef.current) {
+            console.warn('Tovals: a document operation is running; the window stays open');
+            return;
+          }
+          busyRef.current = true;
+          let leave: boolean;
+          try {
+            leave = await settleUnsaved({ kind: 'close' });
+          } finally {
+            busyRef.current = false;
+          }
+          if (!leave) return;
+        }
+        await shell.closeWindow().catch((reason: unknown) => warn('could not close the window', reason));
       },
     };
   });
+
+  const [contextMenu] = useState(() => createContextMenuHandlers(() => handleRef.current?.univerAPI ?? null, handlers));
 
   useEffect(() => {
     applyTheme(themeId);
@@ -326,6 +371,8 @@ export function useAppController(): AppController {
       // The component's first drawing selects A1 and prepares its editors: none of that is an edit.
       quietUntil(ready.rendered.then(() => new Promise((settle) => window.setTimeout(settle, START_SETTLE_MS))));
       handleRef.current = ready;
+      // Pictures are followed from the first command on.
+      getOrCreateDrawingBridge(api);
       disableOwnContextMenu(ready);
       // The tracker's view of the facade is narrower than the facade's own event typing.
       subscriptions.push(ops.createDirtyTracker(api as unknown as DirtyFacade, handlers.markDirty));
@@ -359,6 +406,14 @@ export function useAppController(): AppController {
           document.documentElement.dataset.tovalsGrid = 'ready';
           console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
           startEngine();
+          const stopListening = listenToHost({
+            open(path, refusal) {
+              if (refusal) window.alert(`Could not open ${ops.basename(path)}: ${refusal}.`);
+              else void handlers.doOpen(path);
+            },
+            close: () => void handlers.exitApp(),
+          });
+          subscriptions.push({ dispose: stopListening });
         });
       });
     });
@@ -389,5 +444,5 @@ export function useAppController(): AppController {
     return () => window.removeEventListener(INSERT_COMMENT_REQUEST, onCommentRequest);
   }, [handle, handlers]);
 
-  return { state, handle, handlers, dialogs, pendingDialog };
+  return { state, handle, handlers, dialogs, pendingDialog, contextMenu };
 }
