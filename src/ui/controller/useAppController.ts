@@ -335,7 +335,9 @@ export function useAppController(): AppController {
     };
   });
 
-  const [contextMenu] = useState(() => createContextMenuHandlers(() => handleRef.current?.univerAPI ?? null, handlers));
+  const [contextMenu] = useState(() =>
+    createContextMenuHandlers(() => handleRef.current?.univerAPI ?? null, handlers, comments.currentCellHasComment),
+  );
 
   useEffect(() => {
     applyTheme(themeId);

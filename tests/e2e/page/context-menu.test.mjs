@@ -275,16 +275,31 @@ describe('menu items act on the selection', () => {
     await page.keyboard.press('Escape');
   });
 
-  test('Insert Comment opens the comment dialog at the cell; Edit and Delete wait for a comment', async () => {
+  test('Insert, Edit and Delete Comment; Edit and Delete only on a cell with a comment', async () => {
     await rightClickCell('E6');
     assert.equal(await page.getByTestId('context-menu-edit-comment').isDisabled(), true);
     assert.equal(await page.getByTestId('context-menu-delete-comment').isDisabled(), true);
     await chooseItem('insert-comment');
-    await page.waitForFunction(() => {
-      const dialog = window.__tovals.controller.getState().commentDialog;
-      return dialog?.mode === 'insert' && dialog.row === 5 && dialog.column === 4;
-    });
-    await page.evaluate(() => window.__tovals.controller.closeCommentDialog());
+    const add = page.getByRole('dialog', { name: 'Add Comment' });
+    await add.waitFor();
+    await add.locator('textarea').fill('Check this');
+    await add.getByRole('button', { name: 'Add' }).click();
+    await add.waitFor({ state: 'detached' });
+
+    await rightClickCell('E6');
+    assert.equal(await page.getByTestId('context-menu-edit-comment').isDisabled(), false);
+    await chooseItem('edit-comment');
+    const edit = page.getByRole('dialog', { name: 'Edit Comment' });
+    await edit.waitFor();
+    assert.equal(await edit.locator('textarea').inputValue(), 'Check this');
+    await edit.getByRole('button', { name: 'Cancel' }).click();
+    await edit.waitFor({ state: 'detached' });
+
+    await rightClickCell('E6');
+    await chooseItem('delete-comment');
+    await rightClickCell('E6');
+    assert.equal(await page.getByTestId('context-menu-edit-comment').isDisabled(), true);
+    await page.keyboard.press('Escape');
   });
 
   test('Link opens the spreadsheet link editor for the cell', async () => {
