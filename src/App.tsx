@@ -14,6 +14,10 @@ import type { MenuHandlers, MenuInputs } from './ui/menu/menu-tree';
 import { AboutDialog } from './ui/theme/AboutDialog';
 import { CommentDialog } from './ui/dialogs/CommentDialog';
 import { CommentOverlay } from './ui/overlays/CommentOverlay';
+import { PrintArea } from './ui/print/PrintArea';
+import { PrintOptions } from './ui/print/PrintOptions';
+import { printTitle } from './ui/print/print-copy';
+import { printHeaderLine } from './ui/print/print-source';
 import { Splash } from './ui/theme/Splash';
 import { APP_VERSION } from './version';
 import { PRESET_CONTAINER_ID } from './sheet-host/setup';
@@ -92,6 +96,21 @@ export default function App() {
         />
       ) : null}
       {controller.handle ? <CommentOverlay facade={controller.handle.univerAPI} /> : null}
+      <PrintArea
+        facade={controller.handle?.univerAPI ?? null}
+        currentPath={state.currentPath}
+        showTitle={state.printOptions.showTitle}
+        showGrid={state.printOptions.showGrid}
+      />
+      {state.printModalOpen ? (
+        <PrintOptions
+          options={state.printOptions}
+          headerPreview={printHeaderLine(controller.handle?.univerAPI ?? null, printTitle(state.currentPath))}
+          onChange={handlers.doChangePrintOptions}
+          onPrint={handlers.doPrint}
+          onCancel={handlers.closePrintModal}
+        />
+      ) : null}
       {state.commentDialog ? (
         <CommentDialog
           mode={state.commentDialog.mode}

@@ -27,6 +27,7 @@ import { applyChartDialog } from './chart-handlers';
 import type { ChartDialogResult } from '../dialogs/ChartDialog';
 import { getOrCreateDrawingBridge } from '../../sheet-host/drawing-bridge';
 import * as comments from './comment-handlers';
+import { printActiveSheet } from './print-handlers';
 import { createContextMenuHandlers, type ContextMenuHandlers } from './context-handlers';
 import { INSERT_COMMENT_REQUEST } from '../menu/menu-actions';
 import './window-api';
@@ -259,9 +260,7 @@ export function useAppController(): AppController {
       },
       doPrint() {
         setPrintModalOpen(false);
-        window.setTimeout(() => {
-          shell.print().catch((reason: unknown) => warn('printing failed', reason));
-        }, PRINT_DELAY_MS);
+        window.setTimeout(() => void printActiveSheet(), PRINT_DELAY_MS);
       },
       openSizeDialog(mode) {
         const next = sheet.sizeDialogFor(facade(), mode);
