@@ -21,7 +21,7 @@ export * from './comment-store';
 export * from './flows';
 export { loadSnapshot, newWorkbook, rebuildRenderStyleCache } from './load';
 export { extractSnapshot } from './extract';
-export { prepareXlsxSnapshot, prepareRecordForXlsx, liftProgramState } from './save-prepare';
+export { prepareXlsxSnapshot, liftProgramState } from './save-prepare';
 export { WORKBOOK_EMPTY, WORD_READ_ONLY, type SaveResult } from './lifecycle';
 // `isQuiet`: whether a workbook is still being replaced, so that its own steps do not count as edits.
 export { createDirtyTracker, isQuiet } from '../sheet-host/adapter';

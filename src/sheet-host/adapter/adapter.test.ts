@@ -67,8 +67,95 @@ describe('conditional-format rules', () => {
     ],
     [
       'duplicate values',
-      { type: 'uniqueValues', style: highlight },
+      { type: 'duplicateValues', style: highlight },
       { type: 'highlightCell', subType: 'duplicateValues', style: drawnHighlight },
+    ],
+    [
+      'unique values',
+      { type: 'uniqueValues', style: highlight },
+      { type: 'highlightCell', subType: 'uniqueValues', style: drawnHighlight },
+    ],
+    [
+      'blanks',
+      { type: 'containsBlanks', formula: 'LEN(TRIM(B2))=0', style: highlight },
+      { type: 'highlightCell', subType: 'text', operator: 'containsBlanks', value: '', style: drawnHighlight },
+    ],
+    [
+      'errors',
+      { type: 'notContainsErrors', style: highlight },
+      { type: 'highlightCell', subType: 'text', operator: 'notContainsErrors', value: '', style: drawnHighlight },
+    ],
+    [
+      'a time period',
+      { type: 'timePeriod', timePeriod: 'last7Days', style: highlight },
+      { type: 'highlightCell', subType: 'timePeriod', operator: 'last7Days', style: drawnHighlight },
+    ],
+    [
+      'an expression',
+      { type: 'expression', formula: 'MOD(ROW(),2)=0', style: highlight },
+      { type: 'highlightCell', subType: 'formula', value: '=MOD(ROW(),2)=0', style: drawnHighlight },
+    ],
+    [
+      'above or equal to the average',
+      { type: 'aboveAverage', aboveAverage: true, equalAverage: true, style: highlight },
+      { type: 'highlightCell', subType: 'average', operator: 'greaterThanOrEqual', style: drawnHighlight },
+    ],
+    [
+      'below the average',
+      { type: 'aboveAverage', aboveAverage: false, equalAverage: false, style: highlight },
+      { type: 'highlightCell', subType: 'average', operator: 'lessThan', style: drawnHighlight },
+    ],
+    [
+      'an icon set: thresholds from the top, icons best first',
+      {
+        type: 'iconSet', iconSet: '3Arrows', isShowValue: false, reverse: false, percent: true,
+        config: [
+          { value: { type: 'percent', value: 0 }, gte: true },
+          { value: { type: 'percentile', value: 33 }, gte: false },
+          { value: { type: 'formula', value: '$A$1' }, gte: true },
+        ],
+      },
+      {
+        type: 'iconSet', isShowValue: false,
+        config: [
+          { operator: 'greaterThanOrEqual', value: { type: 'formula', value: '=$A$1' }, iconType: '3Arrows', iconId: '0' },
+          { operator: 'greaterThan', value: { type: 'percentile', value: 33 }, iconType: '3Arrows', iconId: '1' },
+          { operator: 'greaterThanOrEqual', value: { type: 'percent', value: 0 }, iconType: '3Arrows', iconId: '2' },
+        ],
+      },
+    ],
+    [
+      'a reversed icon set',
+      {
+        type: 'iconSet', iconSet: '3TrafficLights1', isShowValue: true, reverse: true, percent: true,
+        config: [{ value: { type: 'percent', value: 0 }, gte: true }, { value: { type: 'percent', value: 50 }, gte: true }],
+      },
+      {
+        type: 'iconSet', isShowValue: true,
+        config: [
+          { operator: 'greaterThanOrEqual', value: { type: 'percent', value: 50 }, iconType: '3TrafficLights1', iconId: '1' },
+          { operator: 'greaterThanOrEqual', value: { type: 'percent', value: 0 }, iconType: '3TrafficLights1', iconId: '0' },
+        ],
+      },
+    ],
+    [
+      'a three-colour scale with a percentile middle',
+      {
+        type: 'colorScale',
+        config: [
+          { index: 0, color: 'FFF8696B', value: { type: 'min' } },
+          { index: 1, color: 'FFFFEB84', value: { type: 'percentile', value: 50 } },
+          { index: 2, color: 'FF63BE7B', value: { type: 'max' } },
+        ],
+      },
+      {
+        type: 'colorScale',
+        config: [
+          { index: 0, color: '#f8696b', value: { type: 'min' } },
+          { index: 1, color: '#ffeb84', value: { type: 'percentile', value: 50 } },
+          { index: 2, color: '#63be7b', value: { type: 'max' } },
+        ],
+      },
     ],
     [
       'text contains',
@@ -108,15 +195,42 @@ describe('conditional-format rules', () => {
   ])('%s goes in drawable and comes back as it was', (_name, file, drawn) => {
     const rule = fileRule(file as ConditionalFormatRule['rule'], 3);
     const component = cfRuleToComponent(structuredClone(rule));
-    expect(component).toEqual({ ...rule, rule: drawn });
+    expect(component).toEqual({ ...rule, rule: { ...drawn, _tovalsFileRule: file } });
     expect(cfRuleFromComponent(component, 0)).toEqual(rule);
+    // Without the kept body (a rule the user made in the grid) the shape is rebuilt from the drawing.
+    const { _tovalsFileRule: _kept, ...bare } = component.rule as Record<string, unknown>;
+    const rebuilt = cfRuleFromComponent({ ...component, rule: bare }, 0).rule as Record<string, unknown>;
+    const { formula: _formula, ...plainFile } = file as Record<string, unknown>;
+    expect(rebuilt).toEqual(file.type === 'containsBlanks' ? plainFile : file);
+  });
+
+  test('an unchanged rule is saved with what only the file had; a changed one from its drawing', () => {
+    const file = {
+      type: 'dataBar', isShowValue: true, x14: '<x14:cfRule type="dataBar" id="{1}"/>',
+      config: { min: { type: 'min' }, max: { type: 'max' }, isGradient: true, positiveColor: 'FF638EC6', nativeColor: 'FFFF0000' },
+    };
+    const component = cfRuleToComponent(fileRule(file as ConditionalFormatRule['rule'], 2));
+    expect(cfRuleFromComponent(structuredClone(component), 0).rule).toEqual(file);
+    const changed = structuredClone(component) as { rule: { config: { positiveColor: string } } };
+    changed.rule.config.positiveColor = '#00ff00';
+    const saved = cfRuleFromComponent(changed as Record<string, unknown>, 0).rule as Record<string, unknown>;
+    expect(saved.x14).toBeUndefined();
+    expect((saved.config as Record<string, unknown>).positiveColor).toBe('FF00FF00');
+  });
+
+  test("the program's Duplicate Values rule draws duplicates and is saved as the file's duplicate kind", () => {
+    const quick = { ...fileRule({ type: 'uniqueValues', style: highlight } as ConditionalFormatRule['rule']), cfId: 'cf-dup-17-3' };
+    const component = cfRuleToComponent(quick);
+    expect((component.rule as Record<string, unknown>).subType).toBe('duplicateValues');
+    expect(cfRuleFromComponent(component, 0).rule).toEqual({ type: 'duplicateValues', style: highlight });
   });
 
   test.each([
     ['a formula operand', { type: 'cellIs', operator: 'lessThan', value: '$A$1', style: highlight }],
     ['a text operand with an order operator', { type: 'cellIs', operator: 'greaterThan', value: '"b"' }],
     ['an unknown type', { type: 'iconSet', isShowValue: true, config: [] }],
-    ['the component kind for unique values', { type: 'highlightCell', subType: 'uniqueValues', style: {} }],
+    ['a component kind the file has no form for', { type: 'highlightCell', subType: 'mystery', style: {} }],
+    ['a deviation from the average', { type: 'aboveAverage', aboveAverage: true, stdDev: 2 }],
   ])('a rule with %s passes both ways untouched', (_name, body) => {
     const rule = fileRule(body as ConditionalFormatRule['rule']);
     expect(cfRuleToComponent(structuredClone(rule))).toEqual(rule);

@@ -21,6 +21,13 @@ const TEXT_OPERATORS: [string, string][] = [
   ['endsWith', 'endsWith'],
 ];
 
+const BLANK_AND_ERROR_KINDS = new Set(['containsBlanks', 'notContainsBlanks', 'containsErrors', 'notContainsErrors']);
+
+// The rule body as it came from the file or the record, kept on the component's rule so that a rule
+// the user did not change is saved exactly as it came (its own formulas, the file's whole format, its
+// 2009 extension); a rule changed in the app is saved from the component's shape.
+const FILE_BODY = '_tovalsFileRule';
+
 const NUMBER_OPERATORS = new Set([
   'equal',
   'notEqual',
@@ -77,6 +84,58 @@ function withStyle(body: Json, style: CfHighlightStyle | undefined): Json {
   return body;
 }
 
+// Formula thresholds: the file's formula text <-> the component's "=" form.
+function valueToComponent(value: unknown): unknown {
+  if (isObject(value) && value.type === 'formula' && typeof value.value === 'string' && !value.value.startsWith('=')) {
+    return { ...value, value: `=${value.value}` };
+  }
+  return value;
+}
+
+function valueFromComponent(value: unknown): unknown {
+  if (isObject(value) && value.type === 'formula' && typeof value.value === 'string' && value.value.startsWith('=')) {
+    return { ...value, value: value.value.slice(1) };
+  }
+  return value;
+}
+
+// The file lists thresholds from the lowest icon up and numbers icons worst first; the component tests
+// its thresholds from the top down and numbers the icons of a set best first.
+function iconSetToComponent(rule: Json): Json | null {
+  if (!Array.isArray(rule.config) || rule.config.length < 2 || typeof rule.iconSet !== 'string') return null;
+  const thresholds = rule.config as Json[];
+  const count = thresholds.length;
+  const config = [];
+  for (let k = 0; k < count; k++) {
+    const threshold = thresholds[count - 1 - k];
+    if (!isObject(threshold) || !isObject(threshold.value)) return null;
+    config.push({
+      operator: threshold.gte === false ? 'greaterThan' : 'greaterThanOrEqual',
+      value: valueToComponent(threshold.value),
+      iconType: rule.iconSet,
+      iconId: String(rule.reverse === true ? count - 1 - k : k),
+    });
+  }
+  return { type: 'iconSet', isShowValue: rule.isShowValue !== false, config };
+}
+
+function iconSetFromComponent(rule: Json): Json | null {
+  if (!Array.isArray(rule.config) || rule.config.length < 2) return null;
+  const items = rule.config as Json[];
+  const count = items.length;
+  const iconType = items[0]?.iconType;
+  if (typeof iconType !== 'string') return null;
+  // Reversed when the top threshold shows the set's last icon.
+  const reverse = count > 1 && items[0]?.iconId === String(count - 1);
+  const config = [];
+  for (let j = 0; j < count; j++) {
+    const item = items[count - 1 - j];
+    if (!isObject(item)) return null;
+    config.push({ value: valueFromComponent(item.value), gte: item.operator !== 'greaterThan' });
+  }
+  return { type: 'iconSet', iconSet: iconType, isShowValue: rule.isShowValue !== false, reverse, percent: true, config };
+}
+
 // One rule body of a file -> the component's form, or null when the component cannot draw it.
 function bodyToComponent(rule: Json): Json | null {
   const style = styleToComponent(rule.style as CfHighlightStyle | undefined);
@@ -107,8 +166,31 @@ function bodyToComponent(rule: Json): Json | null {
         style,
       };
     case 'uniqueValues':
-      // The program's "Duplicate Values..." rule: it highlights the values that occur more than once.
+      return { type: 'highlightCell', subType: 'uniqueValues', style };
+    case 'duplicateValues':
       return { type: 'highlightCell', subType: 'duplicateValues', style };
+    case 'containsBlanks':
+    case 'notContainsBlanks':
+    case 'containsErrors':
+    case 'notContainsErrors':
+      return { type: 'highlightCell', subType: 'text', operator: rule.type, value: '', style };
+    case 'timePeriod':
+      if (typeof rule.timePeriod !== 'string') return null;
+      return { type: 'highlightCell', subType: 'timePeriod', operator: rule.timePeriod, style };
+    case 'expression':
+      if (typeof rule.formula !== 'string' || rule.formula === '') return null;
+      return { type: 'highlightCell', subType: 'formula', value: `=${rule.formula}`, style };
+    case 'aboveAverage': {
+      // The component has no standard-deviation form.
+      if (rule.stdDev !== undefined) return null;
+      const above = rule.aboveAverage !== false;
+      const operator = above
+        ? rule.equalAverage === true ? 'greaterThanOrEqual' : 'greaterThan'
+        : rule.equalAverage === true ? 'lessThanOrEqual' : 'lessThan';
+      return { type: 'highlightCell', subType: 'average', operator, style };
+    }
+    case 'iconSet':
+      return iconSetToComponent(rule);
     case 'text': {
       const pair = TEXT_OPERATORS.find(([file]) => file === rule.operator);
       if (!pair || typeof rule.text !== 'string') return null;
@@ -117,17 +199,19 @@ function bodyToComponent(rule: Json): Json | null {
     case 'colorScale':
       if (!Array.isArray(rule.config)) return null;
       return {
-        ...rule,
+        type: 'colorScale',
         config: rule.config.map((stop: Json) =>
-          isObject(stop) && typeof stop.color === 'string' ? { ...stop, color: toComponentColor(stop.color) } : stop,
+          isObject(stop) && typeof stop.color === 'string'
+            ? { ...stop, color: toComponentColor(stop.color), value: valueToComponent(stop.value) }
+            : stop,
         ),
       };
     case 'dataBar': {
       if (!isObject(rule.config)) return null;
-      const config = { ...rule.config };
+      const config: Json = { ...rule.config, min: valueToComponent(rule.config.min), max: valueToComponent(rule.config.max) };
       if (typeof config.positiveColor === 'string') config.positiveColor = toComponentColor(config.positiveColor);
       if (typeof config.nativeColor === 'string') config.nativeColor = toComponentColor(config.nativeColor);
-      return { ...rule, config };
+      return { type: 'dataBar', isShowValue: rule.isShowValue !== false, config };
     }
     default:
       return null;
@@ -147,8 +231,21 @@ function bodyFromComponent(rule: Json): Json | null {
           style,
         );
       case 'duplicateValues':
+        return withStyle({ type: 'duplicateValues' }, style);
+      case 'uniqueValues':
         return withStyle({ type: 'uniqueValues' }, style);
+      case 'timePeriod':
+        return withStyle({ type: 'timePeriod', timePeriod: rule.operator }, style);
+      case 'formula':
+        if (typeof rule.value !== 'string') return null;
+        return withStyle({ type: 'expression', formula: rule.value.replace(/^=/, '') }, style);
+      case 'average': {
+        const above = rule.operator === 'greaterThan' || rule.operator === 'greaterThanOrEqual';
+        const equal = rule.operator === 'greaterThanOrEqual' || rule.operator === 'lessThanOrEqual';
+        return withStyle({ type: 'aboveAverage', aboveAverage: above, equalAverage: equal }, style);
+      }
       case 'text': {
+        if (BLANK_AND_ERROR_KINDS.has(String(rule.operator))) return withStyle({ type: rule.operator }, style);
         if (typeof rule.value !== 'string') return null;
         if (rule.operator === 'equal' || rule.operator === 'notEqual') {
           return withStyle({ type: 'cellIs', operator: rule.operator, value: quoteFormulaString(rule.value) }, style);
@@ -164,12 +261,15 @@ function bodyFromComponent(rule: Json): Json | null {
     return {
       ...rule,
       config: rule.config.map((stop: Json) =>
-        isObject(stop) && typeof stop.color === 'string' ? { ...stop, color: toArgbColor(stop.color) } : stop,
+        isObject(stop) && typeof stop.color === 'string'
+          ? { ...stop, color: toArgbColor(stop.color), value: valueFromComponent(stop.value) }
+          : stop,
       ),
     };
   }
+  if (rule.type === 'iconSet') return iconSetFromComponent(rule);
   if (rule.type === 'dataBar' && isObject(rule.config)) {
-    const config = { ...rule.config };
+    const config: Json = { ...rule.config, min: valueFromComponent(rule.config.min), max: valueFromComponent(rule.config.max) };
     if (typeof config.positiveColor === 'string') config.positiveColor = toArgbColor(config.positiveColor);
     if (typeof config.nativeColor === 'string') config.nativeColor = toArgbColor(config.nativeColor);
     return { ...rule, config };
@@ -177,17 +277,30 @@ function bodyFromComponent(rule: Json): Json | null {
   return null;
 }
 
+// The program's own "Duplicate Values..." rule is stored as "uniqueValues" with its "cf-dup-" id, yet
+// it highlights the values that occur more than once.
+function isProgramDuplicateRule(rule: Json): boolean {
+  return isObject(rule.rule) && rule.rule.type === 'uniqueValues' && typeof rule.cfId === 'string' && rule.cfId.startsWith('cf-dup-');
+}
+
+function sameJson(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
 // Rules the component cannot draw go in unchanged, so they still come back out.
 export function cfRuleToComponent(rule: ConditionalFormatRule): Json {
   if (!isObject(rule) || !isObject(rule.rule)) return rule;
-  const body = bodyToComponent(rule.rule);
-  return body ? { ...rule, rule: body } : rule;
+  const fileBody = isProgramDuplicateRule(rule) ? { ...rule.rule, type: 'duplicateValues' } : rule.rule;
+  const body = bodyToComponent(fileBody);
+  return body ? { ...rule, rule: { ...body, [FILE_BODY]: fileBody } } : rule;
 }
 
 // `position` is the rule's 0-based place in its sheet's list: the priority of a rule made in the app.
 export function cfRuleFromComponent(rule: Json, position: number): ConditionalFormatRule {
   if (!isObject(rule) || !isObject(rule.rule)) return rule as ConditionalFormatRule;
-  const body = bodyFromComponent(rule.rule) ?? rule.rule;
+  const { [FILE_BODY]: fileBody, ...drawn } = rule.rule;
+  const unchanged = isObject(fileBody) && sameJson(bodyToComponent(fileBody), drawn);
+  const body = unchanged ? fileBody : bodyFromComponent(drawn) ?? drawn;
   const { ranges, cfId, stopIfTrue, priority, rule: _body, ...rest } = rule;
   return {
     ranges: ranges as ConditionalFormatRule['ranges'],

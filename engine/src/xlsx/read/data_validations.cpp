@@ -103,10 +103,12 @@ std::string dataValidationsJson(const std::vector<XmlElement>& blocks, RandomIds
     forEachChild(block.inner, [&](const XmlElement& rule) {
       if (rule.open.local != "dataValidation") return;
       parseAttrsInto(rule.open.attrs, attrs);
-      const std::string_view type = knownName(attrText(attrs, "type"), kTypes);
-      if (type.empty()) return;  // "none", a missing type or a kind the program cannot check
+      const std::string typeText = attrText(attrs, "type");
+      // "none" (the default) checks nothing but still shows its messages: the component's "any".
+      const std::string_view type = typeText.empty() || typeText == "none" ? std::string_view("any") : knownName(typeText, kTypes);
+      if (type.empty()) return;  // a kind the program cannot check
 
-      const bool compares = type != "list" && type != "custom";
+      const bool compares = type != "list" && type != "custom" && type != "any";
       std::string_view op;
       if (compares) {
         // The format's default; the module treats a rule without one as accepting everything.
@@ -114,7 +116,7 @@ std::string dataValidationsJson(const std::vector<XmlElement>& blocks, RandomIds
         if (op.empty()) return;
       }
       RuleChildren children = readChildren(rule);
-      if (children.formula1.empty()) return;
+      if (children.formula1.empty() && type != "any") return;
       if ((op == "between" || op == "notBetween") && children.formula2.empty()) return;
 
       const std::string_view* sqrefAttr = findAttr(attrs, "sqref");
@@ -141,8 +143,10 @@ std::string dataValidationsJson(const std::vector<XmlElement>& blocks, RandomIds
         out.key("operator");
         out.string(op);
       }
-      out.key("formula1");
-      out.string(children.formula1);
+      if (type != "any") {
+        out.key("formula1");
+        out.string(children.formula1);
+      }
       if (!children.formula2.empty() && compares) {
         out.key("formula2");
         out.string(children.formula2);
@@ -151,7 +155,7 @@ std::string dataValidationsJson(const std::vector<XmlElement>& blocks, RandomIds
       out.beginArray();
       for (const CellRange& range : ranges) writeCellRange(out, range);
       out.endArray();
-      for (const std::string_view flag : {"allowBlank", "showInputMessage", "showErrorMessage"}) {
+      for (const std::string_view flag : {"allowBlank", "showInputMessage", "showErrorMessage", "showDropDown"}) {
         out.key(flag);
         out.boolean(attrIsTrue(attrs, flag));
       }

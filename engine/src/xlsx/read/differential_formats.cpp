@@ -1,6 +1,9 @@
 #include "xlsx/read/differential_formats.h"
 
+#include <vector>
+
 #include "text/xml_scan.h"
+#include "xlsx/xml_fragment.h"
 
 namespace tovals::xlsxread {
 namespace {
@@ -35,6 +38,8 @@ DifferentialFormat readDxf(const XmlElement& dxf) {
       if (format.fillColor.empty()) format.fillColor = rgbOf(child.inner, "fgColor");
     }
   });
+  const std::string_view content = trimXmlSpace(dxf.inner);
+  if (xlsxfragment::isWritableDxfContent(content)) format.xml = std::string(content);
   return format;
 }
 

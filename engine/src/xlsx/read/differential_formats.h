@@ -1,6 +1,7 @@
 #pragma once
-// The <dxfs> list of xl/styles.xml: the formats conditional rules point at by dxfId. Only what a
-// cell-value rule's style can hold is kept; colours stay the file's ARGB text.
+// The <dxfs> list of xl/styles.xml: the formats conditional rules point at by dxfId. What a rule's
+// style can hold is read into fields (colours stay the file's ARGB text); the whole format is also
+// kept as written when it can be written back as it stands.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ struct DifferentialFormat {
   bool italic = false;
   std::string fontColor;  // rgb of the font's <color>
   std::string fillColor;  // rgb of the fill's <bgColor>, else <fgColor>
+  // The <dxf>'s content as written, when it uses the main namespace without a prefix and only the
+  // schema's children in the schema's order; "" otherwise.
+  std::string xml;
 };
 
 std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view stylesXml);

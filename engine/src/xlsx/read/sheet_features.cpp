@@ -88,6 +88,8 @@ void collectFeatureElement(const XmlElement& element, SheetFeatureElements& foun
     if (name == "extLst" && !element.empty()) {
       forEachElement(element.inner, "dataValidations",
                      [&](const XmlElement& block) { found.dataValidations.push_back(block); });
+      forEachElement(element.inner, "conditionalFormatting",
+                     [&](const XmlElement& block) { found.conditionalFormatExtensions.push_back(block); });
     }
   }
 }
@@ -109,8 +111,8 @@ void writeSheetFeatures(JsonWriter& out, const SheetFeatureElements& found, std:
       gathered.filters.emplace_back(sheetId, std::move(filter));
     }
   }
-  if (!found.conditionalFormats.empty()) {
-    std::string rules = conditionalFormatsJson(found.conditionalFormats, context.dxfs);
+  if (!found.conditionalFormats.empty() || !found.conditionalFormatExtensions.empty()) {
+    std::string rules = conditionalFormatsJson(found.conditionalFormats, context.dxfs, found.conditionalFormatExtensions);
     if (!rules.empty()) {
       out.key("conditionalFormatting");
       out.raw(rules);

@@ -21,6 +21,7 @@ namespace tovals::xlsxread {
 // Views into the worksheet text; it must outlive them.
 struct SheetFeatureElements {
   std::vector<XmlElement> conditionalFormats;
+  std::vector<XmlElement> conditionalFormatExtensions;  // x14:conditionalFormatting of the extension list
   std::vector<XmlElement> dataValidations;  // main form first, then the extension form's blocks
   std::optional<XmlElement> autoFilter;
   std::vector<XmlElement> hyperlinkBlocks;

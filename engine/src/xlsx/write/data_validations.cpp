@@ -12,7 +12,7 @@ namespace {
 
 bool isValidationType(std::string_view type) {
     return type == "list" || type == "whole" || type == "decimal" || type == "date" || type == "time" ||
-           type == "textLength" || type == "custom";
+           type == "textLength" || type == "custom" || type == "any";
 }
 
 // The usable parts of a reference list, one space between them.
@@ -125,12 +125,14 @@ void appendDataValidations(std::string& out, const JsonValue* sheet) {
         if (!isValidationType(type)) continue;
         const std::string sqref = cleanSqref(textOf(member(&entry, "sqref")).value_or(""));
         if (sqref.empty()) continue;
+        // "any" (a rule that only shows its messages) is the format's "none".
         items += "<dataValidation type=\"";
-        items += type;
+        items += type == "any" ? std::string_view("none") : type;
         items += "\"";
         appendChoiceAttribute(items, "errorStyle", textOf(member(&entry, "errorStyle")).value_or(""), kErrorStyles);
         appendChoiceAttribute(items, "operator", textOf(member(&entry, "operator")).value_or(""), kOperators);
         if (isOn(member(&entry, "allowBlank"))) items += " allowBlank=\"1\"";
+        if (isOn(member(&entry, "showDropDown"))) items += " showDropDown=\"1\"";
         if (isOn(member(&entry, "showInputMessage"))) items += " showInputMessage=\"1\"";
         if (isOn(member(&entry, "showErrorMessage"))) items += " showErrorMessage=\"1\"";
         appendMessageAttribute(items, "errorTitle", member(&entry, "errorTitle"));

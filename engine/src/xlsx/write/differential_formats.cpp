@@ -11,6 +11,11 @@ void appendDxfs(std::string& out, const std::vector<DxfEntry>& dxfs) {
     out += ">";
     for (const DxfEntry& dxf : dxfs) {
         out += "<dxf>";
+        if (!dxf.xml.empty()) {
+            out += dxf.xml;
+            out += "</dxf>";
+            continue;
+        }
         if (dxf.bold || dxf.italic || !dxf.fontArgb.empty()) {
             out += "<font>";
             if (dxf.bold) out += "<b/>";

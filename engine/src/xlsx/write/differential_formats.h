@@ -10,6 +10,7 @@ struct DxfEntry {
     bool italic = false;
     std::string fontArgb;  // "" when the rule sets no font colour
     std::string fillArgb;  // "" when it sets no fill
+    std::string xml;       // the format's content as a file had it; written instead of the fields when set
 };
 
 // `<dxfs count="n">`, one `<dxf>` per entry in order; nothing when the list is empty.

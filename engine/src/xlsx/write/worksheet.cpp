@@ -202,11 +202,10 @@ SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& inp
     const SheetRows rows = collectSheetRows(input.cells, member(sheet, "rowData"));
     SheetRelationships relationships = input.relationships;
     relationships.hyperlinkTargets.clear();
-    // The sheet's own link records win; without any, the links come from the cells' rich text.
-    const JsonValue* records = member(sheet, "hyperlinks");
-    const bool ownLinks = records && records->IsArray() && !records->Empty();
-    std::vector<HyperlinkEntry> links = ownLinks ? hyperlinkEntriesOf(records) : std::vector<HyperlinkEntry>();
-    cells.links = ownLinks ? nullptr : &links;
+    // The links in the cells' rich text are the live ones and win; a sheet whose cells carry none keeps
+    // its own link records (a file's links the cells do not show).
+    std::vector<HyperlinkEntry> links;
+    cells.links = &links;
     std::vector<DxfEntry> unusedDxfs;
     std::vector<DxfEntry>& dxfs = input.dxfs ? *input.dxfs : unusedDxfs;
 
@@ -226,16 +225,19 @@ SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& inp
     out += "\n";
     appendSheetDataXml(out, rows, cells);
     cells.links = nullptr;
+    if (links.empty()) links = hyperlinkEntriesOf(member(sheet, "hyperlinks"));
     appendSheetProtection(out, sheet);
     appendAutoFilter(out, sheet);
     appendMergeCells(out, sheet);
-    appendConditionalFormatting(out, sheet, dxfs);
+    std::string ruleExtensions;
+    appendConditionalFormatting(out, sheet, dxfs, &ruleExtensions);
     appendDataValidations(out, sheet);
     appendHyperlinks(out, links, relationships.hyperlinkTargets);
     if (relationships.drawingPart) appendRelationshipElement(out, "drawing", relationships.drawingId());
     // Comments name their own relationship here; no legacy shape part is written.
     if (relationships.commentsPart) appendRelationshipElement(out, "legacyDrawing", relationships.commentsId());
     appendTableParts(out, relationships);
+    appendConditionalFormatExtensions(out, ruleExtensions);
     out += "\n</worksheet>";
     return relationships;
 }

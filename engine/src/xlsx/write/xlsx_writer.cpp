@@ -8,6 +8,7 @@
 #include "xlsx/write/package_plan.h"
 #include "xlsx/write/part_compression.h"
 #include "xlsx/write/relationships.h"
+#include "xlsx/write/save_prepare.h"
 #include "xlsx/write/shared_strings.h"
 #include "xlsx/write/snapshot_json.h"
 #include "xlsx/write/style_registry.h"
@@ -22,6 +23,7 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     using namespace xlsxwrite;
     SnapshotDom dom;
     parseSnapshotJson(dom, snapshotJson);
+    prepareSnapshotForXlsx(dom.doc);
     const JsonValue& workbook = dom.doc;
 
     PackagePlan plan;

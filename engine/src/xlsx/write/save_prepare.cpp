@@ -1,0 +1,205 @@
+#include "xlsx/write/save_prepare.h"
+
+#include <string>
+
+#include "xlsx/write/cell_ranges.h"
+
+namespace tovals::xlsxwrite {
+namespace {
+
+using Allocator = JsonDocument::AllocatorType;
+
+JsonValue* mutableMember(JsonValue* object, std::string_view key) {
+    if (!object || !object->IsObject()) return nullptr;
+    const auto found = object->FindMember(rapidjson::StringRef(key.data(), key.size()));
+    return found == object->MemberEnd() ? nullptr : &found->value;
+}
+
+void setMember(JsonValue& object, std::string_view key, JsonValue&& value, Allocator& allocator) {
+    if (JsonValue* existing = mutableMember(&object, key)) {
+        *existing = std::move(value);
+        return;
+    }
+    object.AddMember(JsonValue(key.data(), static_cast<rapidjson::SizeType>(key.size()), allocator), value, allocator);
+}
+
+// The parsed `data` of the resources entry named `name`; null when missing or not a JSON object.
+JsonValue resourceData(JsonDocument& doc, std::string_view name) {
+    const JsonValue* resources = member(&doc, "resources");
+    if (!resources || !resources->IsArray()) return JsonValue();
+    for (const JsonValue& entry : resources->GetArray()) {
+        if (textOf(member(&entry, "name")).value_or("") != name) continue;
+        const std::optional<std::string_view> data = textOf(member(&entry, "data"));
+        if (!data) return JsonValue();
+        JsonDocument parsed(&doc.GetAllocator());
+        parsed.Parse<rapidjson::kParseFullPrecisionFlag>(data->data(), data->size());
+        if (parsed.HasParseError() || !parsed.IsObject()) return JsonValue();
+        return JsonValue(parsed, doc.GetAllocator());
+    }
+    return JsonValue();
+}
+
+// Calls `apply(sheet, value)` for each key of `data` that names a sheet of the record.
+template <typename Apply>
+void eachSheetOf(JsonDocument& doc, JsonValue& data, Apply&& apply) {
+    JsonValue* sheets = mutableMember(&doc, "sheets");
+    if (!sheets || !sheets->IsObject() || !data.IsObject()) return;
+    for (auto& entry : data.GetObject()) {
+        JsonValue* sheet = mutableMember(sheets, keyOf(entry.name));
+        if (sheet && sheet->IsObject()) apply(*sheet, entry.value);
+    }
+}
+
+bool isCellRange(const JsonValue* value) {
+    if (!value || !value->IsObject()) return false;
+    for (const char* key : {"startRow", "endRow", "startColumn", "endColumn"}) {
+        if (!numberOf(member(value, key))) return false;
+    }
+    return true;
+}
+
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        if (text == name) return true;
+    }
+    return false;
+}
+
+// A validation rule as the component keeps it -> the writer's entry; null for a rule without a
+// written type or a usable range.
+JsonValue validationEntry(const JsonValue& rule, Allocator& allocator) {
+    const std::string_view type = textOf(member(&rule, "type")).value_or("");
+    if (!isOneOf(type, {"list", "whole", "decimal", "date", "time", "textLength", "custom", "any"})) return JsonValue();
+    std::string sqref;
+    if (const JsonValue* ranges = member(&rule, "ranges"); ranges && ranges->IsArray()) {
+        for (const JsonValue& range : ranges->GetArray()) {
+            if (!isCellRange(&range)) continue;
+            const auto cells = featureRangeOf(&range);
+            if (!cells) continue;
+            if (!sqref.empty()) sqref.push_back(' ');
+            appendRangeText(sqref, *cells);
+        }
+    }
+    if (sqref.empty()) return JsonValue();
+    JsonValue entry(rapidjson::kObjectType);
+    const auto copyText = [&](std::string_view from, std::string_view to) {
+        const std::optional<std::string_view> text = textOf(member(&rule, from));
+        if (!text || (text->empty() && from != "formula1" && from != "formula2")) return;
+        setMember(entry, to, JsonValue(text->data(), static_cast<rapidjson::SizeType>(text->size()), allocator), allocator);
+    };
+    copyText("type", "type");
+    setMember(entry, "sqref", JsonValue(sqref.data(), static_cast<rapidjson::SizeType>(sqref.size()), allocator), allocator);
+    for (std::string_view flag : {"allowBlank", "showInputMessage", "showErrorMessage", "showDropDown"}) {
+        const JsonValue* value = member(&rule, flag);
+        if (value && value->IsBool()) setMember(entry, flag, JsonValue(value->GetBool()), allocator);
+    }
+    copyText("formula1", "formula1");
+    copyText("formula2", "formula2");
+    const std::string_view op = textOf(member(&rule, "operator")).value_or("");
+    if (type != "list" && type != "custom" && type != "any" &&
+        isOneOf(op, {"between", "notBetween", "equal", "notEqual", "greaterThan", "greaterThanOrEqual", "lessThan",
+                     "lessThanOrEqual"})) {
+        copyText("operator", "operator");
+    }
+    if (isOneOf(textOf(member(&rule, "errorStyle")).value_or(""), {"stop", "warning", "information"})) {
+        copyText("errorStyle", "errorStyle");
+    }
+    copyText("errorTitle", "errorTitle");
+    copyText("error", "error");
+    copyText("promptTitle", "promptTitle");
+    copyText("prompt", "prompt");
+    copyText("promptText", "prompt");
+    return entry;
+}
+
+void liftFilters(JsonDocument& doc) {
+    JsonValue data = resourceData(doc, "SHEET_FILTER_PLUGIN");
+    Allocator& allocator = doc.GetAllocator();
+    eachSheetOf(doc, data, [&](JsonValue& sheet, JsonValue& value) {
+        const JsonValue* ref = member(&value, "ref");
+        if (!isCellRange(ref)) return;
+        JsonValue filter(rapidjson::kObjectType);
+        JsonValue range(rapidjson::kObjectType);
+        for (const char* key : {"startRow", "endRow", "startColumn", "endColumn"}) {
+            setMember(range, key, JsonValue(*numberOf(member(ref, key))), allocator);
+        }
+        setMember(filter, "ref", std::move(range), allocator);
+        if (JsonValue* columns = mutableMember(&value, "filterColumns"); columns && columns->IsArray()) {
+            setMember(filter, "filterColumns", JsonValue(*columns, allocator), allocator);
+        }
+        setMember(sheet, "autoFilter", std::move(filter), allocator);
+    });
+}
+
+void liftRules(JsonDocument& doc) {
+    JsonValue data = resourceData(doc, "SHEET_CONDITIONAL_FORMATTING_PLUGIN");
+    Allocator& allocator = doc.GetAllocator();
+    eachSheetOf(doc, data, [&](JsonValue& sheet, JsonValue& value) {
+        if (value.IsArray() && !value.Empty()) setMember(sheet, "conditionalFormatting", JsonValue(value, allocator), allocator);
+    });
+}
+
+void liftValidations(JsonDocument& doc) {
+    JsonValue data = resourceData(doc, "SHEET_DATA_VALIDATION_PLUGIN");
+    Allocator& allocator = doc.GetAllocator();
+    eachSheetOf(doc, data, [&](JsonValue& sheet, JsonValue& value) {
+        if (!value.IsArray()) return;
+        JsonValue entries(rapidjson::kArrayType);
+        for (const JsonValue& rule : value.GetArray()) {
+            JsonValue entry = validationEntry(rule, allocator);
+            if (entry.IsObject()) entries.PushBack(entry, allocator);
+        }
+        setMember(sheet, "dataValidations", std::move(entries), allocator);
+    });
+}
+
+// A protected sheet keeps `locked` and its attribute text; any other protection record goes.
+void reduceProtection(JsonDocument& doc) {
+    JsonValue* sheets = mutableMember(&doc, "sheets");
+    if (!sheets || !sheets->IsObject()) return;
+    Allocator& allocator = doc.GetAllocator();
+    for (auto& entry : sheets->GetObject()) {
+        JsonValue& sheet = entry.value;
+        if (!sheet.IsObject()) continue;
+        JsonValue* protection = mutableMember(&sheet, "protection");
+        if (!protection) continue;
+        const JsonValue* locked = member(protection, "locked");
+        if (locked && locked->IsBool() && locked->GetBool()) {
+            const std::string_view raw = textOf(member(protection, "rawAttrs")).value_or("");
+            JsonValue reduced(rapidjson::kObjectType);
+            setMember(reduced, "locked", JsonValue(true), allocator);
+            setMember(reduced, "rawAttrs", JsonValue(raw.data(), static_cast<rapidjson::SizeType>(raw.size()), allocator),
+                      allocator);
+            *protection = std::move(reduced);
+        } else {
+            sheet.RemoveMember("protection");
+        }
+    }
+}
+
+void dropUnusableNames(JsonDocument& doc) {
+    JsonValue* names = mutableMember(&doc, "definedNames");
+    if (!names) return;
+    if (!names->IsArray()) {
+        names->SetArray();
+        return;
+    }
+    for (auto it = names->Begin(); it != names->End();) {
+        const bool usable = it->IsObject() && !textOf(member(&*it, "name")).value_or("").empty() &&
+                            !textOf(member(&*it, "formulaOrRefString")).value_or("").empty();
+        it = usable ? it + 1 : names->Erase(it);
+    }
+}
+
+}  // namespace
+
+void prepareSnapshotForXlsx(JsonDocument& doc) {
+    if (!doc.IsObject()) return;
+    liftFilters(doc);
+    liftRules(doc);
+    reduceProtection(doc);
+    dropUnusableNames(doc);
+    liftValidations(doc);
+}
+
+}  // namespace tovals::xlsxwrite
