@@ -1,0 +1,18 @@
+// Insert > Chart...: what the controller does with the dialog's answer.
+import { addChart } from '../../sheet-host/drawing-bridge';
+import type { ChartDialogResult } from '../dialogs/ChartDialog';
+import { parseChartRange } from './chart-range';
+import type { ChartDialogState, Facade } from './sheet-actions';
+
+// The new chart's id, or the empty text when the range was refused or nothing could be added.
+export function applyChartDialog(facade: Facade, dialog: ChartDialogState, result: ChartDialogResult): string {
+  const range = parseChartRange(result.range);
+  if (!range) return '';
+  return addChart(facade, {
+    chartType: result.chartType,
+    title: result.title,
+    range,
+    column: dialog.anchorColumn,
+    row: dialog.anchorRow,
+  });
+}
