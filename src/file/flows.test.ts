@@ -7,7 +7,9 @@ import {
   openFlow,
   saveAsFlow,
   saveFlow,
+  settleUnsavedChangesFlow,
   startFlow,
+  unsavedChangesQuestion,
   type DocumentState,
   type FlowDeps,
 } from './flows';
@@ -295,5 +297,51 @@ describe('start, New and the recent list', () => {
     markDirty(w.state, w.deps);
     markDirty(w.state, w.deps);
     expect(w.titles).toEqual(['ORVA Tovals •']);
+  });
+});
+
+describe('unsaved changes before New, Open and closing', () => {
+  test.each([
+    [{ kind: 'new' } as const, null, 'Save changes to Untitled.xlsx before starting a new workbook?'],
+    [{ kind: 'open' } as const, '/books/plan.tovals', 'Save changes to plan.tovals before opening another file?'],
+    [{ kind: 'open', path: '/in/Q3 Übersicht.xlsx' } as const, '/books/plan.tovals', 'Save changes to plan.tovals before opening Q3 Übersicht.xlsx?'],
+    [{ kind: 'close' } as const, '/books/Budget.XLSX', 'Save changes to Budget.XLSX before closing?'],
+  ])('%o on %s asks "%s"', (action, currentPath, question) => {
+    const w = world();
+    w.state.currentPath = currentPath;
+    expect(unsavedChangesQuestion(w.state, action)).toBe(question);
+  });
+
+  test('nothing is asked when there is nothing unsaved', async () => {
+    const w = world();
+    const ask = vi.fn();
+    expect(await settleUnsavedChangesFlow(w.state, w.deps, { kind: 'close' }, ask)).toBe(true);
+    expect(ask).not.toHaveBeenCalled();
+  });
+
+  test.each([
+    ['cancel', null, false, true],
+    ['discard', null, true, true],
+    ['save', '/books/saved.tovals', true, false],
+    ['save', null, false, true], // Save As dialog cancelled: nothing written, nothing lost
+    ['save', '/readonly/x.tovals', false, true], // the write failed: stay
+  ] as const)('answer %s (save dialog gives %s) goes on: %s, still dirty: %s', async (answer, savePath, goesOn, stillDirty) => {
+    const w = world();
+    w.state.dirty = true;
+    w.dialogs.save = savePath;
+    const ask = vi.fn(async () => answer);
+    expect(await settleUnsavedChangesFlow(w.state, w.deps, { kind: 'new' }, ask)).toBe(goesOn);
+    expect(ask).toHaveBeenCalledOnce();
+    expect(w.state.dirty).toBe(stillDirty);
+    expect(w.grid.created).toBe(0);
+    if (answer === 'save' && savePath === '/books/saved.tovals') expect(w.disk.has(savePath)).toBe(true);
+  });
+
+  test('Save writes a workbook with a path in place, without a dialog', async () => {
+    const w = world();
+    Object.assign(w.state, { currentPath: '/books/plan.tovals', dirty: true, savable: true });
+    expect(await settleUnsavedChangesFlow(w.state, w.deps, { kind: 'close' }, async () => 'save')).toBe(true);
+    expect(w.dialogs.suggested).toEqual([]);
+    expect(JSON.parse(w.disk.get('/books/plan.tovals') as string)).toEqual({ id: 'live', sheets: {} });
   });
 });

@@ -126,6 +126,40 @@ export async function saveAsFlow(state: DocumentState, deps: FlowDeps): Promise<
   return saveToPathFlow(state, deps, chosen);
 }
 
+// What is about to replace or close the workbook, for the unsaved-changes question.
+export type LeaveAction = { kind: 'new' } | { kind: 'open'; path?: string } | { kind: 'close' };
+
+export type UnsavedAnswer = 'save' | 'discard' | 'cancel';
+
+export function unsavedChangesQuestion(state: DocumentState, action: LeaveAction): string {
+  const name = state.currentPath ? basename(state.currentPath) : UNTITLED_WORKBOOK;
+  switch (action.kind) {
+    case 'new':
+      return `Save changes to ${name} before starting a new workbook?`;
+    case 'open':
+      return action.path
+        ? `Save changes to ${name} before opening ${basename(action.path)}?`
+        : `Save changes to ${name} before opening another file?`;
+    case 'close':
+      return `Save changes to ${name} before closing?`;
+  }
+}
+
+// Answers whether the action may go on: at once without unsaved changes; otherwise after the user's
+// answer, and after Save only when the workbook was written.
+export async function settleUnsavedChangesFlow(
+  state: DocumentState,
+  deps: FlowDeps,
+  action: LeaveAction,
+  ask: (question: string) => Promise<UnsavedAnswer>,
+): Promise<boolean> {
+  if (!state.dirty) return true;
+  const answer = await ask(unsavedChangesQuestion(state, action));
+  if (answer === 'cancel') return false;
+  if (answer === 'discard') return true;
+  return saveFlow(state, deps);
+}
+
 export async function clearRecentFlow(state: DocumentState, deps: FlowDeps): Promise<void> {
   await deps.clearRecentFiles();
   update(state, deps, { recentFiles: [] });

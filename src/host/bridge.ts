@@ -202,4 +202,11 @@ export const shell = {
     }
     await send('shell', 'print', {});
   },
+
+  // The page listens for the window's requests from now on; answers those that waited meanwhile.
+  async hostRequests(): Promise<unknown[]> {
+    if (!hasBridge()) return [];
+    const waiting = await send<unknown>('shell', 'host_requests', {});
+    return Array.isArray(waiting) ? waiting : [];
+  },
 };

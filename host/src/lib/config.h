@@ -4,7 +4,7 @@
 
 namespace tovals {
 
-// Settings compiled into the host; there are no configuration files or command-line options.
+// Settings compiled into the host; there are no configuration files.
 struct AppConfig {
   std::string product_name;
   std::string version;

@@ -1,8 +1,16 @@
-// The dialog of the service's pending request: prompt, confirm, alert or colour picker.
+// The dialog of the service's pending request: prompt, confirm, alert, colour picker or question.
 import { useEffect, useRef, useState } from 'react';
 import { argbToCss, COLOR_FIELD_MAX_LENGTH, COLOR_SWATCHES, isOpaqueArgb, normalizeColorInput } from './color-value';
 import { DialogButton, DialogCard } from './DialogCard';
-import type { AlertOptions, ColorPickerOptions, ConfirmOptions, PendingDialog, PromptOptions } from './dialog-service';
+import type {
+  AlertOptions,
+  ColorPickerOptions,
+  ConfirmOptions,
+  PendingDialog,
+  PromptOptions,
+  QuestionAnswer,
+  QuestionOptions,
+} from './dialog-service';
 import { checkPromptValue } from './prompt-value';
 
 export function BasicDialogs({ pending }: { pending: PendingDialog | null }) {
@@ -18,6 +26,8 @@ export function BasicDialogs({ pending }: { pending: PendingDialog | null }) {
       return <AlertDialog key={key} options={pending.options} answer={pending.answer} />;
     case 'colorPicker':
       return <ColorPickerDialog key={key} options={pending.options} answer={pending.answer} />;
+    case 'question':
+      return <QuestionDialog key={key} options={pending.options} answer={pending.answer} />;
   }
 }
 
@@ -99,6 +109,34 @@ function ConfirmDialog({ options, answer }: { options: ConfirmOptions; answer: (
           </DialogButton>
           <DialogButton variant={options.danger ? 'danger' : 'primary'} onClick={confirm} autoFocus>
             {options.confirmLabel ?? 'OK'}
+          </DialogButton>
+        </>
+      }
+    >
+      <div className="dialog-message">{options.message}</div>
+    </DialogCard>
+  );
+}
+
+function QuestionDialog({ options, answer }: { options: QuestionOptions; answer: (value: QuestionAnswer) => void }) {
+  const cancel = () => answer('cancel');
+  const primary = () => answer('primary');
+  return (
+    <DialogCard
+      title={options.title}
+      width={420}
+      onCancel={cancel}
+      onPrimary={primary}
+      footer={
+        <>
+          <DialogButton variant="ghost" onClick={() => answer('secondary')}>
+            {options.secondaryLabel}
+          </DialogButton>
+          <DialogButton variant="ghost" onClick={cancel}>
+            {options.cancelLabel ?? 'Cancel'}
+          </DialogButton>
+          <DialogButton variant="primary" onClick={primary} autoFocus>
+            {options.primaryLabel}
           </DialogButton>
         </>
       }

@@ -1,7 +1,16 @@
 import { createContext, useContext } from 'react';
 import type { BasicDialogApi } from './dialog-service';
 
-export type { BasicDialogApi, PendingDialog, PromptOptions, ConfirmOptions, AlertOptions, ColorPickerOptions } from './dialog-service';
+export type {
+  BasicDialogApi,
+  PendingDialog,
+  PromptOptions,
+  ConfirmOptions,
+  AlertOptions,
+  ColorPickerOptions,
+  QuestionOptions,
+  QuestionAnswer,
+} from './dialog-service';
 export { createDialogService } from './dialog-service';
 
 export const DialogContext = createContext<BasicDialogApi | null>(null);

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { createDialogService, type PendingDialog } from './dialog-service';
 
+const QUESTION = { title: 'Unsaved Changes', message: 'Save?', primaryLabel: 'Save', secondaryLabel: "Don't Save" };
+
 function serviceWithSlot() {
   const slot: { current: PendingDialog | null; history: (PendingDialog | null)[] } = { current: null, history: [] };
   const api = createDialogService((pending) => {
@@ -16,6 +18,7 @@ describe('dialog service', () => {
     ['confirm', (s: ReturnType<typeof serviceWithSlot>) => s.api.confirm({ title: 'Delete Sheet', message: 'Sure?' }), true],
     ['alert', (s: ReturnType<typeof serviceWithSlot>) => s.api.alert({ title: 'Note', message: 'Done' }), undefined],
     ['colorPicker', (s: ReturnType<typeof serviceWithSlot>) => s.api.colorPicker({ title: 'Tab Color', initialColor: 'FFFFB050' }), 'FF00B050'],
+    ['question', (s: ReturnType<typeof serviceWithSlot>) => s.api.question(QUESTION), 'secondary'],
   ] as const)('%s: shows the request, hands back the answer and empties the slot', async (kind, ask, given) => {
     const service = serviceWithSlot();
     const answered = ask(service);
@@ -37,6 +40,7 @@ describe('dialog service', () => {
     ['confirm', (s: ReturnType<typeof serviceWithSlot>) => s.api.confirm({ title: 'First', message: '' }), false],
     ['alert', (s: ReturnType<typeof serviceWithSlot>) => s.api.alert({ title: 'First', message: '' }), undefined],
     ['colorPicker', (s: ReturnType<typeof serviceWithSlot>) => s.api.colorPicker({ title: 'First', initialColor: 'FF000000' }), null],
+    ['question', (s: ReturnType<typeof serviceWithSlot>) => s.api.question(QUESTION), 'cancel'],
   ] as const)('a replaced %s request is answered as cancelled and the newer one stays shown', async (_kind, ask, cancelled) => {
     const service = serviceWithSlot();
     const first = ask(service);

@@ -30,11 +30,23 @@ export interface ColorPickerOptions {
   initialColor: string;
 }
 
+// A question with three answers: the main one, another way on, or neither (Cancel, Escape).
+export interface QuestionOptions {
+  title: string;
+  message: string;
+  primaryLabel: string;
+  secondaryLabel: string;
+  cancelLabel?: string;
+}
+
+export type QuestionAnswer = 'primary' | 'secondary' | 'cancel';
+
 export interface BasicDialogApi {
   prompt(options: PromptOptions): Promise<string | null>;
   confirm(options: ConfirmOptions): Promise<boolean>;
   alert(options: AlertOptions): Promise<void>;
   colorPicker(options: ColorPickerOptions): Promise<string | null>;
+  question(options: QuestionOptions): Promise<QuestionAnswer>;
 }
 
 // `answer` empties the slot and resumes the waiting caller; `id` tells one request from the next, so
@@ -43,7 +55,8 @@ export type PendingDialog =
   | { kind: 'prompt'; options: PromptOptions; answer: (value: string | null) => void; id?: number }
   | { kind: 'confirm'; options: ConfirmOptions; answer: (value: boolean) => void; id?: number }
   | { kind: 'alert'; options: AlertOptions; answer: () => void; id?: number }
-  | { kind: 'colorPicker'; options: ColorPickerOptions; answer: (value: string | null) => void; id?: number };
+  | { kind: 'colorPicker'; options: ColorPickerOptions; answer: (value: string | null) => void; id?: number }
+  | { kind: 'question'; options: QuestionOptions; answer: (value: QuestionAnswer) => void; id?: number };
 
 type Kind = PendingDialog['kind'];
 type RequestOf<K extends Kind> = Extract<PendingDialog, { kind: K }>;
@@ -90,5 +103,6 @@ export function createDialogService(setPending: (pending: PendingDialog | null) 
     confirm: (options) => ask('confirm', options, false),
     alert: (options) => ask('alert', options, undefined),
     colorPicker: (options) => ask('colorPicker', options, null),
+    question: (options) => ask('question', options, 'cancel'),
   };
 }

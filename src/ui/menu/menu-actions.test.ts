@@ -50,6 +50,7 @@ function fakeDialogs(answers: { prompt?: string | null; confirm?: boolean; color
     confirm: vi.fn(async () => answers.confirm ?? false),
     alert: vi.fn(async () => {}),
     colorPicker: vi.fn(async () => answers.color ?? null),
+    question: vi.fn(async () => 'cancel' as const),
   } satisfies BasicDialogApi;
 }
 

@@ -39,6 +39,7 @@ void route_shell(const BridgeRequest& request, Shell& shell, const ReplySink& re
   if (name == "set_title") return shell.set_title(string_arg(args, "title"), reply);
   if (name == "close_window") return shell.close_window(reply);
   if (name == "print") return shell.print_page(reply);
+  if (name == "host_requests") return shell.host_requests(reply);
   reply(encode_error("unknown shell service: " + name));
 }
 

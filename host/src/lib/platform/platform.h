@@ -9,6 +9,7 @@ namespace tovals {
 
 struct WindowOptions {
   bool automation = false;  // tests only: allow WebKitWebDriver to take the window over
+  std::string file;         // absolute path to open once the page is ready; empty for none
 };
 
 // Returns the exit status; throws std::runtime_error when the window cannot be built.

@@ -27,6 +27,9 @@ class Shell {
   virtual void set_title(const std::string& title, ReplySink reply) = 0;
   virtual void close_window(ReplySink reply) = 0;
   virtual void print_page(ReplySink reply) = 0;
+  // The page listens for the window's requests (files to open, the close button) from now on and takes
+  // those that waited meanwhile: the reply's value is a JSON array of them.
+  virtual void host_requests(ReplySink reply) = 0;
   // Runs `task` on the UI thread; safe to call from any thread.
   virtual void post_to_ui(std::function<void()> task) = 0;
 };

@@ -132,10 +132,14 @@ void GtkShell::set_title(const std::string& title, ReplySink reply) {
   reply(encode_ok("null"));
 }
 
+// The page has settled any unsaved changes: the window closes without asking it again.
 void GtkShell::close_window(ReplySink reply) {
   reply(encode_ok("null"));
+  g_object_set_data(G_OBJECT(window_), kCloseConfirmedKey, GINT_TO_POINTER(1));
   gtk_window_close(window_);
 }
+
+void GtkShell::host_requests(ReplySink reply) { reply(encode_ok(take_requests_ ? take_requests_() : "[]")); }
 
 void GtkShell::print_page(ReplySink reply) {
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);

@@ -4,12 +4,16 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/bridge_router.h"
 #include "bridge_protocol.h"
+#include "command_line.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/script_dialogs.h"
@@ -47,6 +51,14 @@ struct MainWindow {
   WebKitWebView* view = nullptr;
   GtkWindow* window = nullptr;
   std::shared_ptr<gtk::GtkShell> shell;
+  GtkApplication* app = nullptr;
+  std::string initial_file;  // from the command line; opened once the page listens
+  // Requests for the page (open a file, the close button) wait here until the page says it listens.
+  bool page_listening = false;
+  std::vector<nlohmann::json> waiting;
+  guint close_answer_timer = 0;  // set while a close request waits for the page's answer
+  bool taking_drop = false;
+  bool destroyed = false;
 };
 
 bool from_own_page(const MainWindow& w) {
@@ -121,6 +133,163 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), w);
 }
 
+// --- Requests to the page: a file to open (command line, second launch, drop) and the close button.
+
+// How long the close button waits for the page to take its request; a hung or unloaded page must not
+// keep the window open.
+constexpr guint kCloseAnswerWaitMs = 3000;
+
+void close_without_asking(MainWindow& w) {
+  if (w.destroyed) return;
+  g_object_set_data(G_OBJECT(w.window), gtk::kCloseConfirmedKey, GINT_TO_POINTER(1));
+  gtk_window_close(w.window);
+}
+
+struct PageRequest {
+  MainWindow* w;
+  nlohmann::json request;
+};
+
+void on_page_request_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PageRequest> sent(static_cast<PageRequest*>(data));
+  MainWindow& w = *sent->w;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  const bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (w.destroyed) return;
+  const bool close = sent->request.value("kind", "") == "close";
+  if (close) {
+    if (w.close_answer_timer == 0) return;  // the wait ran out and the window is closing
+    g_source_remove(w.close_answer_timer);
+    w.close_answer_timer = 0;
+    if (!taken) close_without_asking(w);
+    return;
+  }
+  if (!taken) {
+    // The page went away meanwhile (reload): it gets the request when it listens again.
+    w.page_listening = false;
+    w.waiting.push_back(std::move(sent->request));
+  }
+}
+
+void send_to_page(MainWindow& w, nlohmann::json request) {
+  const std::string text = request.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  const std::string script =
+      "(typeof window.__tovalsHostRequest === 'function') && window.__tovalsHostRequest(" + text + ") === true";
+  webkit_web_view_evaluate_javascript(w.view, script.c_str(), -1, nullptr, nullptr, nullptr, on_page_request_done,
+                                      new PageRequest{&w, std::move(request)});
+}
+
+// Opens `path` in the page through its open operation (which asks about unsaved changes first). A file
+// that cannot be a workbook is refused here, before anything reads it; the page shows why.
+void request_open(MainWindow& w, const std::string& path) {
+  nlohmann::json request = {{"kind", "open"}, {"path", path}};
+  if (std::string refusal = open_refusal(path); !refusal.empty()) request["error"] = refusal;
+  if (w.page_listening) return send_to_page(w, std::move(request));
+  // Only the latest file counts while the page is starting.
+  std::erase_if(w.waiting, [](const nlohmann::json& r) { return r.value("kind", "") == "open"; });
+  w.waiting.push_back(std::move(request));
+}
+
+// The page asks for what waited while it started, and listens from then on.
+std::string take_waiting_requests(MainWindow& w) {
+  w.page_listening = true;
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& r : w.waiting) list.push_back(std::move(r));
+  w.waiting.clear();
+  return list.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+gboolean on_close_answer_timeout(gpointer data) {
+  auto* w = static_cast<MainWindow*>(data);
+  w->close_answer_timer = 0;
+  g_warning("Tovals: the page did not answer the close request; closing");
+  close_without_asking(*w);
+  return G_SOURCE_REMOVE;
+}
+
+// The close button: the page decides (it asks about unsaved changes and closes through close_window).
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* w = static_cast<MainWindow*>(data);
+  if (g_object_get_data(G_OBJECT(w->window), gtk::kCloseConfirmedKey)) return FALSE;
+  if (!w->page_listening) return FALSE;
+  if (w->close_answer_timer != 0) return TRUE;
+  w->close_answer_timer = g_timeout_add(kCloseAnswerWaitMs, on_close_answer_timeout, w);
+  send_to_page(*w, {{"kind", "close"}});
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(data)->page_listening = false;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<MainWindow*>(data)->page_listening = false;
+}
+
+// --- Files dropped from a file manager. They are taken before WebKit sees them (the page could only
+// read their bytes, not their paths); anything else (text, links) goes to the page as before.
+
+bool offers_uri_list(GdkDragContext* context) {
+  GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
+    if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
+  return false;
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!offers_uri_list(context)) return FALSE;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  if (!offers_uri_list(context)) return FALSE;
+  static_cast<MainWindow*>(data)->taking_drop = true;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void open_dropped(MainWindow& w, const std::vector<std::string>& uris) {
+  if (uris.empty()) return;
+  if (uris.size() > 1)
+    g_message("Tovals: %zu files dropped; opening only the first, %s", uris.size(), uris.front().c_str());
+  std::string error;
+  auto path = path_from_file_uri(uris.front(), error);
+  if (!path) {
+    g_message("Tovals: drop ignored: %s", error.c_str());
+    return;
+  }
+  if (!has_openable_extension(*path)) {
+    g_message("Tovals: drop ignored: %s is not a workbook (.tovals, .xlsx or .docx)", path->c_str());
+    return;
+  }
+  gtk_window_present(w.window);
+  request_open(w, *path);
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
+  auto* w = static_cast<MainWindow*>(data);
+  if (!w->taking_drop) return;
+  w->taking_drop = false;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  const guchar* bytes = gtk_selection_data_get_data(selection);
+  const gint length = gtk_selection_data_get_length(selection);
+  std::string text = bytes && length > 0 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)) : "";
+  gtk_drag_finish(context, !text.empty(), FALSE, time);
+  open_dropped(*w, uris_from_uri_list(text));
+}
+
+void connect_drop(MainWindow& w) {
+  GtkWidget* view = GTK_WIDGET(w.view);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), &w);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &w);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), &w);
+}
+
 void create_context(MainWindow& w) {
   // Storage (localStorage, IndexedDB) persists across launches in the per-user data folder.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + w.config->identifier + "/webview";
@@ -167,6 +336,9 @@ void create_view(MainWindow& w) {
                    }),
                    nullptr);
   g_signal_connect(w.view, "script-dialog", G_CALLBACK(on_script_dialog), &w);
+  g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+  g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
+  connect_drop(w);
 }
 
 void create_window(MainWindow& w) {
@@ -186,8 +358,62 @@ void create_window(MainWindow& w) {
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   // The web view asks for no minimum size, so the window can shrink below its first size.
   gtk_widget_set_size_request(GTK_WIDGET(w.view), 1, 1);
-  g_signal_connect(w.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete_event), &w);
+  g_signal_connect(w.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* w = static_cast<MainWindow*>(data);
+                     w->destroyed = true;
+                     if (w->close_answer_timer != 0) g_source_remove(w->close_answer_timer);
+                     w->close_answer_timer = 0;
+                   }),
+                   &w);
+  gtk_window_set_application(w.window, w.app);
   w.shell = std::make_shared<gtk::GtkShell>(w.window, w.view);
+  w.shell->set_request_source([&w]() { return take_waiting_requests(w); });
+}
+
+// The first activation builds the window; later ones (a second launch without a file) bring it forward.
+void on_activate(GApplication*, gpointer data) {
+  auto* w = static_cast<MainWindow*>(data);
+  if (w->window) {
+    if (!w->destroyed) gtk_window_present(w->window);
+    return;
+  }
+  create_context(*w);
+  create_view(*w);
+  create_window(*w);
+  webkit_web_view_load_uri(w->view, (w->origin + w->config->entry_document).c_str());
+  gtk_widget_show_all(GTK_WIDGET(w->window));
+  gtk_widget_grab_focus(GTK_WIDGET(w->view));
+  if (!w->initial_file.empty()) request_open(*w, w->initial_file);
+}
+
+// A second launch with a file: it opens here, in the running window.
+void on_open(GApplication* app, GFile** files, gint count, gchar*, gpointer data) {
+  auto* w = static_cast<MainWindow*>(data);
+  if (!w->window) on_activate(app, data);
+  if (count < 1 || w->destroyed) return;
+  if (count > 1) g_message("Tovals: %d files given; opening only the first", count);
+  gtk_window_present(w->window);
+  gchar* path = g_file_get_path(files[0]);
+  if (!path) {
+    gchar* uri = g_file_get_uri(files[0]);
+    g_message("Tovals: cannot open %s: only local files can be opened", uri);
+    g_free(uri);
+    return;
+  }
+  request_open(*w, path);
+  g_free(path);
+}
+
+// Automation runs never join another running window: tests start several at once. A test that wants
+// two launches to meet names an instance through TOVALS_INSTANCE.
+std::string application_id(const AppConfig& config, const WindowOptions& options, bool& unique) {
+  const char* instance = g_getenv("TOVALS_INSTANCE");
+  unique = !options.automation || (instance && *instance);
+  std::string id = config.identifier;
+  if (instance && *instance) id += std::string(".") + instance;
+  if (!g_application_id_is_valid(id.c_str())) throw std::runtime_error("invalid application id '" + id + "'");
+  return id;
 }
 
 }  // namespace
@@ -198,21 +424,47 @@ int run_main_window(const AppConfig& config, const CommandEnvironment& env, Work
   g_set_application_name(config.product_name.c_str());
   if (!gtk_init_check(&argc, &argv)) throw std::runtime_error("cannot open the display");
 
+  bool unique = true;
+  const std::string id = application_id(config, options, unique);
+  GtkApplication* app = gtk_application_new(
+      id.c_str(), static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | (unique ? 0 : G_APPLICATION_NON_UNIQUE)));
   MainWindow w;
   w.config = &config;
   w.env = &env;
   w.pool = &pool;
   w.automation = options.automation;
   w.origin = config.url_scheme + "://app/";
-  create_context(w);
-  create_view(w);
-  create_window(w);
+  w.app = app;
+  w.initial_file = options.file;
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &w);
+  g_signal_connect(app, "open", G_CALLBACK(on_open), &w);
 
-  webkit_web_view_load_uri(w.view, (w.origin + config.entry_document).c_str());
-  gtk_widget_show_all(GTK_WIDGET(w.window));
-  gtk_widget_grab_focus(GTK_WIDGET(w.view));
-  gtk_main();
-  return 0;
+  // Without a session bus this registers as a lone instance, which is fine.
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    g_object_unref(app);
+    throw std::runtime_error("cannot register the application: " + message);
+  }
+  if (g_application_get_is_remote(G_APPLICATION(app))) {
+    // Another window runs already: hand it the file (or bring it forward) and leave.
+    if (!options.file.empty()) {
+      GFile* file = g_file_new_for_path(options.file.c_str());
+      g_application_open(G_APPLICATION(app), &file, 1, "");
+      g_object_unref(file);
+    } else {
+      g_application_activate(G_APPLICATION(app));
+    }
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_object_unref(app);
+    return 0;
+  }
+  char* program[] = {argv && argc > 0 ? argv[0] : const_cast<char*>("orva-tovals"), nullptr};
+  const int status = g_application_run(G_APPLICATION(app), 1, program);
+  g_object_unref(app);
+  return status;
 }
 
 }  // namespace tovals
