@@ -195,7 +195,7 @@ describe('conditional-format rules', () => {
   ])('%s goes in drawable and comes back as it was', (_name, file, drawn) => {
     const rule = fileRule(file as ConditionalFormatRule['rule'], 3);
     const component = cfRuleToComponent(structuredClone(rule));
-    expect(component).toEqual({ ...rule, rule: { ...drawn, _tovalsFileRule: file } });
+    expect(component).toEqual({ ...rule, rule: { ...drawn, _tovalsFileRule: JSON.stringify(file) } });
     expect(cfRuleFromComponent(component, 0)).toEqual(rule);
     // Without the kept body (a rule the user made in the grid) the shape is rebuilt from the drawing.
     const { _tovalsFileRule: _kept, ...bare } = component.rule as Record<string, unknown>;
@@ -218,11 +218,11 @@ describe('conditional-format rules', () => {
     expect((saved.config as Record<string, unknown>).positiveColor).toBe('FF00FF00');
   });
 
-  test("the program's Duplicate Values rule draws duplicates and is saved as the file's duplicate kind", () => {
+  test("the program's Duplicate Values rule draws duplicates and comes back as it was made", () => {
     const quick = { ...fileRule({ type: 'uniqueValues', style: highlight } as ConditionalFormatRule['rule']), cfId: 'cf-dup-17-3' };
     const component = cfRuleToComponent(quick);
     expect((component.rule as Record<string, unknown>).subType).toBe('duplicateValues');
-    expect(cfRuleFromComponent(component, 0).rule).toEqual({ type: 'duplicateValues', style: highlight });
+    expect(cfRuleFromComponent(component, 0).rule).toEqual({ type: 'uniqueValues', style: highlight });
   });
 
   test.each([

@@ -290,16 +290,32 @@ function sameJson(a: unknown, b: unknown): boolean {
 // Rules the component cannot draw go in unchanged, so they still come back out.
 export function cfRuleToComponent(rule: ConditionalFormatRule): Json {
   if (!isObject(rule) || !isObject(rule.rule)) return rule;
-  const fileBody = isProgramDuplicateRule(rule) ? { ...rule.rule, type: 'duplicateValues' } : rule.rule;
-  const body = bodyToComponent(fileBody);
-  return body ? { ...rule, rule: { ...body, [FILE_BODY]: fileBody } } : rule;
+  const body = drawnBodyOf(rule);
+  // Kept as text: the component carries it without reading colours or kinds into it.
+  return body ? { ...rule, rule: { ...body, [FILE_BODY]: JSON.stringify(rule.rule) } } : rule;
+}
+
+function drawnBodyOf(rule: Json): Json | null {
+  if (!isObject(rule.rule)) return null;
+  return bodyToComponent(isProgramDuplicateRule(rule) ? { ...rule.rule, type: 'duplicateValues' } : rule.rule);
+}
+
+function parsedBody(text: unknown): Json | null {
+  if (typeof text !== 'string') return null;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return isObject(parsed) ? parsed : null;
+  } catch {
+    return null;
+  }
 }
 
 // `position` is the rule's 0-based place in its sheet's list: the priority of a rule made in the app.
 export function cfRuleFromComponent(rule: Json, position: number): ConditionalFormatRule {
   if (!isObject(rule) || !isObject(rule.rule)) return rule as ConditionalFormatRule;
-  const { [FILE_BODY]: fileBody, ...drawn } = rule.rule;
-  const unchanged = isObject(fileBody) && sameJson(bodyToComponent(fileBody), drawn);
+  const { [FILE_BODY]: keptText, ...drawn } = rule.rule;
+  const fileBody = parsedBody(keptText);
+  const unchanged = fileBody !== null && sameJson(drawnBodyOf({ ...rule, rule: fileBody }), drawn);
   const body = unchanged ? fileBody : bodyFromComponent(drawn) ?? drawn;
   const { ranges, cfId, stopIfTrue, priority, rule: _body, ...rest } = rule;
   return {

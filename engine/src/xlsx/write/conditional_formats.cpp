@@ -314,7 +314,10 @@ std::string buildCfRuleXml(const JsonValue& rule, std::vector<DxfEntry>& dxfs, s
     const JsonValue* content = member(&rule, "rule");
     const std::string_view type = textOf(member(content, "type")).value_or("");
     const std::string_view op = textOf(member(content, "operator")).value_or("");
-    const std::string_view fileType = fileTypeOf(type, op);
+    std::string_view fileType = fileTypeOf(type, op);
+    // The program's own "Duplicate Values..." rule is kept as "uniqueValues" under its "cf-dup-" id but
+    // highlights what occurs more than once.
+    if (type == "uniqueValues" && textOf(member(&rule, "cfId")).value_or("").starts_with("cf-dup-")) fileType = "duplicateValues";
     std::string attributes;
     std::string body;
     bool usable = true;
