@@ -15,7 +15,10 @@ interface ActiveWorkbookSource {
 export function liftProgramState(facade: ActiveWorkbookSource, snapshot: WorkbookSnapshot): void {
   try {
     const drawings = getOrCreateDrawingBridge(facade).serializeDrawings();
+    // The bridge holds the open workbook's drawings: the map the file was opened with is out of date
+    // once the user removed its last picture.
     if (Object.keys(drawings).length > 0) snapshot.tovalsDrawings = drawings;
+    else delete snapshot.tovalsDrawings;
   } catch (error) {
     console.warn('Tovals: saving without drawings:', error);
   }

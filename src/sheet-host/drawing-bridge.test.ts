@@ -254,7 +254,9 @@ describe('the live bridge', () => {
     component.fire(PICTURE_COMMANDS.insert, { drawings: [a, b] });
     bridge.addChart(PAYLOAD, { column: 0, row: 0, columnOffset: 0, rowOffset: 0, width: 400, height: 260 });
 
-    component.fire(PICTURE_COMMANDS.set, { drawings: [picture('a', 8, 9)] });
+    // The component has applied the move by the time its command is reported.
+    images[0] = picture('a', 8, 9);
+    component.fire(PICTURE_COMMANDS.set, { drawings: [{ drawingId: 'a', unitId: 'book', subUnitId: 'sheet-1' }] });
     let map = bridge.snapshot();
     expect(ids(map).slice(0, 2)).toEqual(['a', 'b']);
     expect(map.book['sheet-1'][0]).toMatchObject({ column: 8, row: 9 });
@@ -269,6 +271,17 @@ describe('the live bridge', () => {
     component.fire(PICTURE_COMMANDS.remove, { drawings: [{ unitId: 'book', subUnitId: 'sheet-1', drawingId: 'a' }] });
     component.fire(PICTURE_COMMANDS.remove, { drawings: [{ unitId: 'book', subUnitId: 'sheet-1', drawingId: 'nope' }] });
     expect(ids(bridge.snapshot())).toHaveLength(2);
+  });
+
+  it('completes a partial move from what it held when the component cannot say', () => {
+    const component = fakeComponent();
+    const bridge = createDrawingBridge(component.facade);
+    component.fire(PICTURE_COMMANDS.insert, { drawings: [picture('a')] });
+    component.fire(PICTURE_COMMANDS.set, {
+      drawings: [{ drawingId: 'a', unitId: 'book', subUnitId: 'sheet-1', sheetTransform: { from: { column: 7, row: 8 } } }],
+    });
+    const [record] = bridge.snapshot().book['sheet-1'];
+    expect(record).toMatchObject({ column: 7, row: 8, source: 'data:image/png;base64,AAAA', width: 150, height: 90 });
   });
 
   it('ignores commands without parameters and unrelated commands', () => {

@@ -419,10 +419,25 @@ function safe<T>(read: () => T): T | undefined {
 export function createDrawingBridge(facade: DrawingFacade): TovalsDrawingBridge {
   let live: TovalsDrawingsMap = {};
 
+  // A move or resize hands over only what changed: the whole picture is the component's current
+  // record, or the change laid over what the bridge held.
+  function completePicture(value: unknown): unknown {
+    if (!isObject(value)) return value;
+    const { unitId, subUnitId, drawingId } = value;
+    if (typeof unitId !== 'string' || typeof subUnitId !== 'string' || typeof drawingId !== 'string') return value;
+    const workbook = safe(() => facade.getActiveWorkbook());
+    const sheet = workbook && safe(() => workbook.getId()) === unitId ? sheetById(workbook, subUnitId) : null;
+    const current = sheet ? safe(() => sheet.getImageById?.(drawingId)) : null;
+    const known = current ? pictureRecordOf(current) : null;
+    if (isObject(known)) return known;
+    const previous = live[unitId]?.[subUnitId]?.find((record) => record.drawingId === drawingId);
+    return previous ? { ...previous, ...value } : value;
+  }
+
   function putPictures(drawings: unknown): void {
     if (!Array.isArray(drawings)) return;
     for (const value of drawings) {
-      const record = normalizePicture(value);
+      const record = normalizePicture(completePicture(value));
       if (record) putRecord(live, record);
     }
   }
