@@ -4,6 +4,7 @@
 import conditionalFormattingEnUS from '@univerjs/preset-sheets-conditional-formatting/locales/en-US';
 import coreEnUS from '@univerjs/preset-sheets-core/locales/en-US';
 import dataValidationEnUS from '@univerjs/preset-sheets-data-validation/locales/en-US';
+import drawingEnUS from '@univerjs/preset-sheets-drawing/locales/en-US';
 import filterEnUS from '@univerjs/preset-sheets-filter/locales/en-US';
 import findReplaceEnUS from '@univerjs/preset-sheets-find-replace/locales/en-US';
 import hyperLinkEnUS from '@univerjs/preset-sheets-hyper-link/locales/en-US';
@@ -20,6 +21,7 @@ export const COMPONENT_LOCALES: Record<string, unknown>[] = [
   dataValidationEnUS,
   findReplaceEnUS,
   sortEnUS,
+  drawingEnUS,
 ];
 
 export const LOCALE_ROUTES: LocaleRoute[] = [

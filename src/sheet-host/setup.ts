@@ -7,10 +7,12 @@ import '@univerjs/preset-sheets-conditional-formatting/lib/index.css';
 import '@univerjs/preset-sheets-data-validation/lib/index.css';
 import '@univerjs/preset-sheets-find-replace/lib/index.css';
 import '@univerjs/preset-sheets-sort/lib/index.css';
+import '@univerjs/preset-sheets-drawing/lib/index.css';
 
 import { UniverSheetsConditionalFormattingPreset } from '@univerjs/preset-sheets-conditional-formatting';
 import { UniverSheetsCorePreset } from '@univerjs/preset-sheets-core';
 import { UniverSheetsDataValidationPreset } from '@univerjs/preset-sheets-data-validation';
+import { UniverSheetsDrawingPreset } from '@univerjs/preset-sheets-drawing';
 import { UniverSheetsFilterPreset } from '@univerjs/preset-sheets-filter';
 import { UniverSheetsFindReplacePreset } from '@univerjs/preset-sheets-find-replace';
 import { UniverSheetsHyperLinkPreset } from '@univerjs/preset-sheets-hyper-link';
@@ -87,6 +89,8 @@ export function setupSpreadsheet(): SpreadsheetHandle {
       UniverSheetsDataValidationPreset(),
       UniverSheetsFindReplacePreset(),
       UniverSheetsSortPreset(),
+      // Pictures over the grid: insertion, moving, resizing and their order.
+      UniverSheetsDrawingPreset(),
     ],
   });
 

@@ -16,9 +16,9 @@ export function defaultChartRange(selectionA1: string | null | undefined): strin
 export function parseChartRange(text: string): SelectedSpan | null {
   const match = TWO_CELL_RANGE.exec(text.trim().toUpperCase());
   if (!match) return null;
-  const startRow = Number(match[2]) - 1;
-  const endRow = Number(match[4]) - 1;
-  if (startRow < 0 || endRow < 0) return null;
+  // Row 0 does not exist; it is read as row 1.
+  const startRow = Math.max(0, Number(match[2]) - 1);
+  const endRow = Math.max(0, Number(match[4]) - 1);
   const span = { startRow, endRow, startColumn: lettersToColumn(match[1]), endColumn: lettersToColumn(match[3]) };
   if (span.endRow < span.startRow || span.endColumn < span.startColumn) return null;
   return span;

@@ -56,9 +56,10 @@ describe('chart range', () => {
   test('a typed range is trimmed, upper-cased and made 0-based with inclusive ends', () => {
     expect(parseChartRange('  b2:aa10 ')).toEqual({ startRow: 1, endRow: 9, startColumn: 1, endColumn: 26 });
     expect(parseChartRange('A1:A1')).toEqual({ startRow: 0, endRow: 0, startColumn: 0, endColumn: 0 });
+    expect(parseChartRange('A0:B5')).toEqual({ startRow: 0, endRow: 4, startColumn: 0, endColumn: 1 });
   });
 
-  test.each(['B2:A1', 'A5:B1', 'C1:B9', 'A1', 'A1:B', '1A:2B', 'A0:B5', 'A1-B5', 'A1:B5:C6'])('%s is refused', (text) => {
+  test.each(['B2:A1', 'A5:B1', 'C1:B9', 'A1', 'A1:B', '1A:2B', 'A1-B5', 'A1:B5:C6'])('%s is refused', (text) => {
     expect(parseChartRange(text)).toBeNull();
   });
 });

@@ -29,6 +29,8 @@ export const COMMANDS = {
   insertSheet: 'sheet.command.insert-sheet',
   arrangeDrawing: 'sheet.command.set-drawing-arrange',
   removeImage: 'sheet.command.remove-sheet-image',
+  // The component's own picture insertion: a file chooser, then the picture at the current cell.
+  insertImage: 'sheet.command.insert-float-image',
 } as const;
 
 // The component's own numbering of drawing order moves.

@@ -147,6 +147,7 @@ export function buildMenus(inputs: MenuInputs): MenuDef[] {
         item('Comment...', 'Ctrl+Shift+M', () => act.requestInsertComment(facade)),
         SEPARATOR,
         item('Chart...', undefined, h.openInsertChartDialog),
+        item('Image...', undefined, run(act.COMMANDS.insertImage)),
         SEPARATOR,
         item('New Sheet', undefined, run(act.COMMANDS.insertSheet)),
       ],
