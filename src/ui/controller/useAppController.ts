@@ -28,6 +28,7 @@ import type { ChartDialogResult } from '../dialogs/ChartDialog';
 import { getOrCreateDrawingBridge } from '../../sheet-host/drawing-bridge';
 import * as comments from './comment-handlers';
 import { printActiveSheet } from './print-handlers';
+import { bindCommentStore } from '../../file/comment-store';
 import { createContextMenuHandlers, type ContextMenuHandlers } from './context-handlers';
 import { INSERT_COMMENT_REQUEST } from '../menu/menu-actions';
 import './window-api';
@@ -372,6 +373,8 @@ export function useAppController(): AppController {
       // The component's first drawing selects A1 and prepares its editors: none of that is an edit.
       quietUntil(ready.rendered.then(() => new Promise((settle) => window.setTimeout(settle, START_SETTLE_MS))));
       handleRef.current = ready;
+      // Comments typed before any file is opened belong to the start-up workbook.
+      bindCommentStore(api);
       // Pictures are followed from the first command on.
       getOrCreateDrawingBridge(api);
       disableOwnContextMenu(ready);
