@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { BRIDGE_UNAVAILABLE, decodeBytesReply, encodeRequest, hasBridge, invoke, shell } from './bridge';
+import { BRIDGE_UNAVAILABLE, decodeBytesReply, encodeByteRequest, encodeRequest, hasBridge, invoke, shell } from './bridge';
 
 function installHost(reply: (request: { kind: string; name: string; args: unknown }) => string | Promise<string>) {
   const requests: string[] = [];
@@ -102,6 +102,80 @@ describe('byte replies', () => {
     const bytes = await invoke<Uint8Array>('read_xlsx_file', { path: 'a.xlsx' });
     expect([...bytes]).toEqual([80, 75, 3, 4]);
     await expect(invoke('other')).resolves.toEqual([1, 'x']);
+  });
+});
+
+describe('byte channel', () => {
+  type Answer = { status: number; body: BodyInit; channel?: boolean } | Error;
+  // A host advertising the channel, with fetch answering as the host's scheme handler would.
+  function installChannel(answer: (url: string, body: Uint8Array | string) => Answer) {
+    const posted: string[] = [];
+    const post = vi.fn(async (text: string) => {
+      posted.push(text);
+      return '{"ok":true,"value":[1,2]}';
+    });
+    vi.stubGlobal('window', { __TOVALS_HOST__: { post, byteChannel: '/__bytes/' } });
+    const fetched: { url: string; body: Uint8Array | string }[] = [];
+    vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+      const body = init.body as Uint8Array | string;
+      fetched.push({ url, body });
+      const reply = answer(url, body);
+      if (reply instanceof Error) throw reply;
+      const headers: Record<string, string> = reply.channel === false ? {} : { 'X-Tovals-Channel': '1' };
+      return new Response(reply.body, { status: reply.status, headers });
+    });
+    return { posted, fetched };
+  }
+
+  it('reads file bytes raw and never through the JSON bridge', async () => {
+    const host = installChannel(() => ({ status: 200, body: new Uint8Array([80, 75, 0, 255]) }));
+    for (const name of ['read_xlsx_file', 'read_docx_file']) {
+      const bytes = await invoke<Uint8Array>(name, { path: '/a b/ü.xlsx' });
+      expect(bytes).toBeInstanceOf(Uint8Array);
+      expect([...bytes]).toEqual([80, 75, 0, 255]);
+    }
+    expect(host.fetched.map((f) => [f.url, JSON.parse(f.body as string)])).toEqual([
+      ['/__bytes/read_xlsx_file', { path: '/a b/ü.xlsx' }],
+      ['/__bytes/read_docx_file', { path: '/a b/ü.xlsx' }],
+    ]);
+    expect(host.posted).toEqual([]);
+  });
+
+  it('sends the contents of a write after a one-line JSON head', async () => {
+    const host = installChannel(() => ({ status: 200, body: 'null' }));
+    const contents = new Uint8Array([10, 0, 255, 10]);
+    await expect(invoke('write_xlsx_file', { path: 'line\nbreak.xlsx', contents })).resolves.toBeNull();
+    const body = host.fetched[0].body as Uint8Array;
+    const newline = body.indexOf(10);
+    expect(JSON.parse(new TextDecoder().decode(body.subarray(0, newline)))).toEqual({ path: 'line\nbreak.xlsx' });
+    expect([...body.subarray(newline + 1)]).toEqual([10, 0, 255, 10]);
+    // Other views of the bytes send the same body.
+    expect(encodeByteRequest('write_xlsx_file', { path: 'line\nbreak.xlsx', contents: contents.buffer })).toEqual(body);
+  });
+
+  it('rejects with the host\'s error text as it is', async () => {
+    installChannel(() => ({ status: 500, body: 'could not read /x.xlsx: File too large' }));
+    await expect(invoke('read_xlsx_file', { path: '/x.xlsx' })).rejects.toBe('could not read /x.xlsx: File too large');
+  });
+
+  it.each([
+    ['the fetch fails', () => new Error('network down')],
+    ['the answer is not the channel\'s own', () => ({ status: 404, body: 'not found', channel: false })],
+  ])('falls back to the JSON bridge when %s', async (_case, answer) => {
+    const host = installChannel(answer as () => Answer);
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const bytes = await invoke<Uint8Array>('read_xlsx_file', { path: '/a.xlsx' });
+    expect([...bytes]).toEqual([1, 2]);
+    expect(host.fetched).toHaveLength(1);
+    expect(JSON.parse(host.posted[0])).toEqual({ kind: 'command', name: 'read_xlsx_file', args: { path: '/a.xlsx' } });
+  });
+
+  it('leaves other commands and a write without bytes to the JSON bridge', async () => {
+    const host = installChannel(() => ({ status: 200, body: 'null' }));
+    await invoke('get_current_path');
+    await invoke('write_xlsx_file', { path: 'a.xlsx', contents: 'not bytes' });
+    expect(host.fetched).toEqual([]);
+    expect(host.posted).toHaveLength(2);
   });
 });
 

@@ -3,6 +3,8 @@
 
 export interface TovalsHost {
   post(text: string): Promise<string>;
+  // Where the host takes file bytes as binary POSTs (absent: bytes go through `post` as JSON arrays).
+  byteChannel?: string;
 }
 
 declare global {
@@ -129,7 +131,45 @@ async function send<T>(kind: RequestKind, name: string, args: unknown): Promise<
   return reply.value as T;
 }
 
-export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+// The commands whose file bytes can travel raw; `write_xlsx_file`'s `contents` goes after the JSON head.
+const BYTE_COMMANDS = new Set(['read_xlsx_file', 'read_docx_file', 'write_xlsx_file']);
+const RAW_CONTENTS_COMMAND = 'write_xlsx_file';
+
+// Head (the other arguments as JSON text, which never holds a raw newline), a newline, the bytes.
+export function encodeByteRequest(name: string, args: Record<string, unknown>): Uint8Array | string {
+  if (name !== RAW_CONTENTS_COMMAND) return JSON.stringify(args);
+  const { contents, ...rest } = args;
+  const bytes = asBytes(contents);
+  if (!bytes) return JSON.stringify(args);
+  const head = new TextEncoder().encode(`${JSON.stringify(rest)}\n`);
+  const body = new Uint8Array(head.length + bytes.length);
+  body.set(head);
+  body.set(bytes, head.length);
+  return body;
+}
+
+// Answers undefined when the channel is not there (the caller then uses the JSON bridge).
+async function sendOverByteChannel<T>(channel: string, name: string, args: Record<string, unknown>): Promise<T | undefined> {
+  if (name === RAW_CONTENTS_COMMAND && !asBytes(args.contents)) return undefined;
+  let response: Response;
+  try {
+    response = await fetch(`${channel}${name}`, { method: 'POST', body: encodeByteRequest(name, args) as BodyInit });
+  } catch (reason) {
+    console.warn(`Tovals: the byte channel failed, using the bridge: ${errorText(reason)}`);
+    return undefined;
+  }
+  if (response.headers.get('X-Tovals-Channel') !== '1') return undefined;
+  if (!response.ok) throw await response.text();
+  if (name === RAW_CONTENTS_COMMAND) return (await response.json()) as T;
+  return new Uint8Array(await response.arrayBuffer()) as T;
+}
+
+export async function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  const channel = hostObject()?.byteChannel;
+  if (typeof channel === 'string' && BYTE_COMMANDS.has(name)) {
+    const value = await sendOverByteChannel<T>(channel, name, args);
+    if (value !== undefined) return value;
+  }
   return send<T>('command', name, args);
 }
 

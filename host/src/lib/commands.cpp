@@ -16,6 +16,10 @@ using nlohmann::json;
 
 namespace {
 
+// The page's engine runs in 32-bit WebAssembly: a workbook file beyond this cannot be opened there, and
+// reading it whole would only fill the memory.
+constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+
 // An argument that is missing or of the wrong type; reported before the command runs.
 struct BadArgument : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -50,16 +54,16 @@ struct Call {
   std::string prefix() const { return "command " + std::string(name) + ": "; }
 };
 
-CommandOutcome ok(std::string value_json) { return {true, std::move(value_json), ""}; }
+CommandOutcome ok(std::string value_json) { return {true, std::move(value_json), "", std::nullopt}; }
 CommandOutcome ok_null() { return ok("null"); }
-CommandOutcome fail(std::string error) { return {false, "", std::move(error)}; }
+CommandOutcome fail(std::string error) { return {false, "", std::move(error), std::nullopt}; }
 CommandOutcome null_or_fail(std::string error) { return error.empty() ? ok_null() : fail(std::move(error)); }
 
 CommandOutcome read_bytes(const Call& call) {
   std::string path = call.text("path");
   std::string data;
-  if (auto ec = read_whole_file(path, data)) return fail("could not read " + path + ": " + ec.message());
-  return ok(byte_array_json(data));
+  if (auto ec = read_whole_file(path, data, kMaxReadBytes)) return fail("could not read " + path + ": " + ec.message());
+  return {true, "", "", std::move(data)};
 }
 
 CommandOutcome read_tovals_file(const Call& call) {
@@ -169,6 +173,15 @@ CommandEnvironment default_command_environment(AppState& state) {
 bool is_command(std::string_view name) { return find_command(name) != nullptr; }
 
 CommandOutcome run_command(const CommandEnvironment& env, std::string_view name, const json& args) {
+  CommandOutcome outcome = run_command_raw(env, name, args);
+  if (outcome.bytes) {
+    outcome.value_json = byte_array_json(*outcome.bytes);
+    outcome.bytes.reset();
+  }
+  return outcome;
+}
+
+CommandOutcome run_command_raw(const CommandEnvironment& env, std::string_view name, const json& args) {
   try {
     const CommandEntry* command = find_command(name);
     if (!command) return fail("unknown command: " + std::string(name));

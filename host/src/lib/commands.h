@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct CommandOutcome {
   bool ok = false;
   std::string value_json;  // the result's JSON text when ok
   std::string error;       // the error text otherwise
+  std::optional<std::string> bytes;  // a byte result left raw (run_command_raw only)
 };
 
 struct CommandEnvironment {
@@ -30,5 +32,9 @@ bool is_command(std::string_view name);
 
 // Checks the arguments, then runs the command. Never throws: every failure is an error text.
 CommandOutcome run_command(const CommandEnvironment& env, std::string_view name, const nlohmann::json& args);
+
+// The same, except that a byte result (a file's bytes) stays raw in `bytes` and `value_json` is empty:
+// the binary channel sends it as it is.
+CommandOutcome run_command_raw(const CommandEnvironment& env, std::string_view name, const nlohmann::json& args);
 
 }  // namespace tovals

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -79,11 +80,17 @@ void sync_dir(const fs::path& dir) {
 }  // namespace
 
 std::error_code read_whole_file(const std::string& path, std::string& out) {
+  return read_whole_file(path, out, static_cast<std::size_t>(-1));
+}
+
+std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit) {
   FdGuard file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return last_error();
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return last_error();
   out.clear();
+  const std::error_code too_large{EFBIG, std::generic_category()};
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) return too_large;
   if (S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
@@ -93,6 +100,11 @@ std::error_code read_whole_file(const std::string& path, std::string& out) {
       return last_error();
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (static_cast<size_t>(n) > limit - out.size()) {
+      out.clear();
+      return too_large;
+    }
     out.append(buffer, static_cast<size_t>(n));
   }
   return {};

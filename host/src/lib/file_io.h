@@ -9,6 +9,10 @@ namespace tovals {
 // Reads the whole file into `out`.
 std::error_code read_whole_file(const std::string& path, std::string& out);
 
+// The same, refusing (EFBIG, "File too large") a file of more than `limit` bytes before or while it is read,
+// so an oversized file never fills the memory.
+std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit);
+
 bool is_valid_utf8(std::string_view text);
 
 // The directory part of `path` ("" for a bare file name).

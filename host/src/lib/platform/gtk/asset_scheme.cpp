@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 extern "C" {
 void tovals_ui_register_resource(void);
@@ -34,9 +35,16 @@ void finish_not_found(WebKitURISchemeRequest* request) {
   g_object_unref(stream);
 }
 
+std::vector<std::pair<std::string, std::function<void(WebKitURISchemeRequest*)>>>& routes() {
+  static std::vector<std::pair<std::string, std::function<void(WebKitURISchemeRequest*)>>> list;
+  return list;
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer) {
   const char* raw = webkit_uri_scheme_request_get_path(request);
   std::string path = raw && *raw ? raw : "/";
+  for (const auto& [prefix, route] : routes())
+    if (path.starts_with(prefix)) return route(request);
   if (path == "/") path = "/index.html";
   // Paths never climb out of the asset tree: GResource lookups are exact, but refuse ".." all the same.
   if (path.find("..") != std::string::npos) return finish_not_found(request);
@@ -84,6 +92,10 @@ const char* content_type_for(const std::string& path) {
   for (const auto& [ext, type] : types)
     if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return type;
   return "application/octet-stream";
+}
+
+void add_scheme_route(std::string prefix, std::function<void(WebKitURISchemeRequest*)> route) {
+  routes().emplace_back(std::move(prefix), std::move(route));
 }
 
 void register_asset_scheme(WebKitWebContext* context, const std::string& scheme) {

@@ -1,12 +1,17 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace tovals::gtk {
 
 // Serves the UI assets compiled into the executable under `<scheme>://app/...`.
 void register_asset_scheme(WebKitWebContext* context, const std::string& scheme);
+
+// Hands requests whose path starts with `prefix` to `route` instead of the asset tree (WebKit takes one
+// handler per scheme). Register before the page loads.
+void add_scheme_route(std::string prefix, std::function<void(WebKitURISchemeRequest*)> route);
 
 // The content type the page must see for a file name (module scripts and wasm need the right one).
 const char* content_type_for(const std::string& path);

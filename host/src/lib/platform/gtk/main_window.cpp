@@ -15,6 +15,7 @@
 #include "bridge_protocol.h"
 #include "command_line.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/byte_scheme.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/script_dialogs.h"
 #include "platform/platform.h"
@@ -34,7 +35,7 @@ constexpr const char* kBridgeScript = R"JS(
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tovals;
   if (!handler) return;
   Object.defineProperty(window, '__TOVALS_HOST__', {
-    value: Object.freeze({ post: (text) => handler.postMessage(String(text)) }),
+    value: Object.freeze({ post: (text) => handler.postMessage(String(text)), byteChannel: '/__bytes/' }),
     writable: false, configurable: false,
   });
 })();
@@ -300,6 +301,7 @@ void create_context(MainWindow& w) {
   g_object_unref(data);
   webkit_web_context_set_cache_model(w.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   gtk::register_asset_scheme(w.context, w.config->url_scheme);
+  gtk::install_byte_channel(*w.pool, *w.env, w.origin);
   if (w.automation) {
     webkit_web_context_set_automation_allowed(w.context, TRUE);
     g_signal_connect(w.context, "automation-started", G_CALLBACK(on_automation_started), &w);
