@@ -29,6 +29,7 @@ import {
 } from '@univerjs/presets';
 import { buildEnglishLocale } from './english-locale';
 import { openExternalLink } from './external-link';
+import { startFormulaWorker } from './formula-worker-start';
 
 export { cellAddress } from './cell-address';
 export { openExternalLink } from './external-link';
@@ -63,6 +64,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   if (!document.getElementById(PRESET_CONTAINER_ID)) {
     throw new Error(`Container #${PRESET_CONTAINER_ID} not found in DOM`);
   }
+  const formulaWorker = startFormulaWorker();
 
   const { univer, univerAPI } = createUniver({
     theme: defaultTheme,
@@ -76,6 +78,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
         footer: { sheetBar: true, statisticBar: true, menus: true, zoomSlider: true },
         contextMenu: true,
         formulaBar: true,
+        ...(formulaWorker ? { workerURL: formulaWorker } : {}),
       }),
       UniverSheetsHyperLinkPreset({
         urlHandler: {
@@ -109,6 +112,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
       } catch (error) {
         console.warn('Tovals: disposing the spreadsheet component failed:', error);
       }
+      formulaWorker?.terminate();
     },
   };
 }
