@@ -1,62 +1,246 @@
-// Times Open -> drawn grid in the real app (through WebKitWebDriver), then LibreOffice's headless
-// conversion of the same file, and prints both with their ratio.
+// The real app under Xvfb (through WebKitWebDriver) on large workbooks, beside LibreOffice headless on the
+// same files in the same run. Per workbook, medians of N fresh app launches:
+//   start-up      launch -> grid usable (the page marks it ready)
+//   open          Open of the file -> two frames drawn after it
+//   keystroke     a key typed into a cell of the loaded workbook -> two frames drawn after it (the
+//                 cell editor shows the character); then Enter -> the cell drawn with the value
+//   save as       Save As .xlsx -> the file complete on disk (it is replaced in one rename)
+//   peak memory   summed peak resident memory of the app's processes (host, web, network) after the open
+// LibreOffice: open = conversion to CSV; save = xlsx-to-xlsx conversion less the open; its peak memory.
+// Every figure carries the load average at the time it was taken: the machine is shared.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { startDriver, Session } from '../../tests/e2e/support/webdriver.mjs';
 
-const { values } = parseArgs({ options: { file: { type: 'string' }, runs: { type: 'string', default: '3' }, work: { type: 'string' } } });
-const file = path.resolve(values.file);
+const { values } = parseArgs({
+  options: {
+    file: { type: 'string', multiple: true },
+    runs: { type: 'string', default: '3' },
+    work: { type: 'string' },
+    'no-office': { type: 'boolean', default: false },
+  },
+});
+const files = (values.file ?? []).map((f) => path.resolve(f));
 const runs = Number(values.runs);
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
+const work = values.work ?? fs.mkdtempSync(path.join(os.tmpdir(), 'tovals-bench-open-'));
+const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)] : NaN);
+const load = () => os.loadavg()[0].toFixed(2);
 
-// One app per run, so every open starts from a fresh window.
-async function openOnce() {
-  const driver = await startDriver();
-  const session = await Session.create(driver);
+// The app's processes: every descendant of the driver (the app and WebKit's helpers it starts).
+function descendants(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch { /* gone meanwhile */ }
+  }
+  const out = [];
+  const queue = [root];
+  for (let i = 0; i < queue.length; i++) {
+    for (const child of children.get(queue[i]) ?? []) {
+      out.push(child);
+      queue.push(child);
+    }
+  }
+  return out;
+}
+
+function statusKb(pid, field) {
   try {
-    await session.setTimeouts({ script: 600000 });
-    await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 120000);
-    return await session.run(`
-      const [file] = args;
-      const t = window.__tovals;
-      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      const started = performance.now();
-      const opened = t.controller
-        ? await t.controller.doOpen(file)
-        : await t.operations.loadWorkbookFromPath(t.handle.univer, t.handle.univerAPI, file);
-      await frames();
-      const ms = performance.now() - started;
-      const sheet = t.handle.univerAPI.getActiveWorkbook().getActiveSheet();
-      return { ms, opened, lastRow: sheet.getLastRow() };`, [file]);
-  } finally {
-    await session.close();
-    await driver.stop();
+    const match = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
   }
 }
 
-const appTimes = [];
-for (let i = 0; i < runs; i++) {
-  const result = await openOnce();
-  if (result.lastRow < 99999) throw new Error(`the grid holds ${result.lastRow + 1} rows, not 100,000`);
-  appTimes.push(result.ms);
-  console.log(`app run ${i + 1}: ${seconds(result.ms)}`);
+function appMemory(driver) {
+  const pids = descendants(driver.proc.pid).filter((pid) => {
+    try {
+      return !fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebDriver');
+    } catch {
+      return false;
+    }
+  });
+  const byName = {};
+  let peak = 0;
+  for (const pid of pids) {
+    const kb = statusKb(pid, 'VmHWM');
+    peak += kb;
+    let name = '?';
+    try { name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { /* gone */ }
+    byName[name] = (byName[name] ?? 0) + kb;
+  }
+  return { peakMb: peak / 1024, byName };
 }
 
-const office = [];
-const outDir = path.join(values.work ?? path.dirname(file), 'lo');
-for (let i = 0; i < runs; i++) {
-  const profile = fs.mkdtempSync(path.join(outDir + '-profile-'));
+async function pressKey(session, key) {
+  await session.cmd('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
+  });
+  await session.cmd('DELETE', '/actions');
+}
+
+// Page side: times the next keydown to two frames after it was handled.
+const ARM_KEY_PROBE = `
+  window.__benchKey = new Promise((resolve) => {
+    window.addEventListener('keydown', () => {
+      const started = performance.now();
+      setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - started))), 0);
+    }, { capture: true, once: true });
+  });
+  return true;`;
+
+async function clickIntoGrid(session) {
+  const point = await session.execute(`
+    const host = document.getElementById('spreadsheet-host');
+    const canvas = [...host.querySelectorAll('canvas')].sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    const r = canvas.getBoundingClientRect();
+    return { x: Math.round(r.left + Math.min(300, r.width / 2)), y: Math.round(r.top + Math.min(200, r.height / 2)) };`);
+  await session.cmd('POST', '/actions', {
+    actions: [{
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', x: point.x, y: point.y, duration: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+    }],
+  });
+  await session.cmd('DELETE', '/actions');
+}
+
+async function appRun(file, savePath) {
+  const driver = await startDriver();
+  const figures = { load: {} };
+  try {
+    const launched = performance.now();
+    const session = await Session.create(driver);
+    try {
+      await session.setTimeouts({ script: 900000 });
+      await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 120000);
+      figures.startup = performance.now() - launched;
+      figures.load.startup = load();
+
+      const opened = await session.run(`
+        const [file] = args;
+        const t = window.__tovals;
+        const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const started = performance.now();
+        const ok = await t.controller.doOpen(file);
+        await frames();
+        const ms = performance.now() - started;
+        const sheet = t.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+        return { ms, ok, lastRow: sheet.getLastRow(), lastColumn: sheet.getLastColumn() };`, [file]);
+      if (!opened.ok) throw new Error(`the app did not open ${file}`);
+      figures.open = opened.ms;
+      figures.load.open = load();
+      figures.extent = `${opened.lastRow + 1} x ${opened.lastColumn + 1}`;
+      const memory = appMemory(driver);
+      figures.memory = memory.peakMb;
+      figures.memoryByProcess = memory.byName;
+
+      await clickIntoGrid(session);
+      await session.execute(ARM_KEY_PROBE);
+      await pressKey(session, '7');
+      figures.keystroke = await session.run('return await window.__benchKey;');
+      figures.load.keystroke = load();
+      const editing = await session.execute('return window.__tovals.controller.getState().editing;');
+      if (!editing) throw new Error('the key did not start editing the cell');
+      await session.execute(ARM_KEY_PROBE);
+      await pressKey(session, '\uE007');  // Enter
+      figures.commit = await session.run('return await window.__benchKey;');
+      // A second key, once the first has warmed every path up.
+      await session.execute(ARM_KEY_PROBE);
+      await pressKey(session, '8');
+      figures.secondKeystroke = await session.run('return await window.__benchKey;');
+      await pressKey(session, '\uE00C');  // Escape: the edit is dropped
+
+      const saved = await session.run(`
+        const [target] = args;
+        const t = window.__tovals;
+        const started = performance.now();
+        const result = await t.operations.saveWorkbookToPath(t.handle.univerAPI, target);
+        return { ms: performance.now() - started, result };`, [savePath]);
+      if (!saved.result?.ok) throw new Error(`Save As failed: ${JSON.stringify(saved.result)}`);
+      const head = fs.readFileSync(savePath).subarray(0, 2).toString('latin1');
+      if (head !== 'PK') throw new Error('the saved file is not an archive');
+      figures.save = saved.ms;
+      figures.load.save = load();
+      figures.savedMb = fs.statSync(savePath).size / 1e6;
+    } finally {
+      await session.close();
+    }
+  } finally {
+    await driver.stop();
+  }
+  return figures;
+}
+
+// LibreOffice headless: wall time and its peak resident memory (GNU time's %M, the largest process).
+function office(args, profile) {
   const started = process.hrtime.bigint();
-  execFileSync('soffice', [`-env:UserInstallation=file://${profile}`, '--headless', '--convert-to', 'csv', '--outdir', outDir, file], { stdio: 'ignore' });
+  const report = path.join(work, 'time.txt');
+  execFileSync('/usr/bin/time', ['-f', '%M', '-o', report, 'soffice', `-env:UserInstallation=file://${profile}`, '--headless', ...args],
+    { stdio: 'ignore' });
   const ms = Number(process.hrtime.bigint() - started) / 1e6;
-  office.push(ms);
-  console.log(`LibreOffice run ${i + 1}: ${seconds(ms)}`);
+  return { ms, peakMb: Number(fs.readFileSync(report, 'utf8').trim().split('\n').pop()) / 1024 };
 }
 
-const app = median(appTimes);
-const lo = median(office);
-console.log(`open -> drawn grid, 100,000 x 20: app median ${seconds(app)}; LibreOffice headless conversion median ${seconds(lo)}; ` +
-  `ratio LibreOffice / app = ${(lo / app).toFixed(2)}x`);
+function officeRun(file) {
+  const profile = fs.mkdtempSync(path.join(work, 'lo-profile-'));
+  const outDir = fs.mkdtempSync(path.join(work, 'lo-out-'));
+  // A first start of a fresh profile costs extra: warm it once, as a user's installation is.
+  office(['--convert-to', 'csv', '--outdir', outDir, file], profile);
+  const open = office(['--convert-to', 'csv', '--outdir', outDir, file], profile);
+  const load1 = load();
+  const resave = office(['--convert-to', 'xlsx', '--outdir', outDir, file], profile);
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(outDir, { recursive: true, force: true });
+  return { open: open.ms, convert: resave.ms, memory: Math.max(open.peakMb, resave.peakMb), load: { open: load1, save: load() } };
+}
+
+const fmtS = (ms) => (Number.isFinite(ms) ? `${(ms / 1000).toFixed(2)} s` : 'n/a');
+const fmtMs = (ms) => (Number.isFinite(ms) ? `${Math.round(ms)} ms` : 'n/a');
+const fmtMb = (mb) => (Number.isFinite(mb) ? `${(mb / 1024).toFixed(2)} GB` : 'n/a');
+
+for (const file of files) {
+  const name = path.basename(file);
+  console.log(`\n== ${name} (${(fs.statSync(file).size / 1e6).toFixed(1)} MB), ${runs} runs, ${new Date().toISOString()}`);
+  const app = [];
+  for (let i = 0; i < runs; i++) {
+    const f = await appRun(file, path.join(work, `saved-${i}.xlsx`));
+    app.push(f);
+    console.log(`app run ${i + 1}: start-up ${fmtS(f.startup)}, open ${fmtS(f.open)} (${f.extent}), keystroke ${fmtMs(f.keystroke)}, ` +
+      `Enter ${fmtMs(f.commit)}, second key ${fmtMs(f.secondKeystroke)}, save as ${fmtS(f.save)} (${f.savedMb.toFixed(1)} MB), ` +
+      `peak memory ${fmtMb(f.memory)} ${JSON.stringify(Object.fromEntries(Object.entries(f.memoryByProcess).map(([k, v]) => [k, Math.round(v / 1024)])))} MB; ` +
+      `load ${JSON.stringify(f.load)}`);
+  }
+  const lo = [];
+  if (!values['no-office']) {
+    for (let i = 0; i < runs; i++) {
+      const o = officeRun(file);
+      lo.push(o);
+      console.log(`LibreOffice run ${i + 1}: open ${fmtS(o.open)}, xlsx->xlsx ${fmtS(o.convert)}, peak memory ${fmtMb(o.memory)}; load ${JSON.stringify(o.load)}`);
+    }
+  }
+  const m = (list, key) => median(list.map((x) => x[key]));
+  const loOpen = m(lo, 'open');
+  const loSave = m(lo, 'convert') - loOpen;
+  const rows = [
+    ['start-up to usable grid', fmtS(m(app, 'startup')), '', NaN],
+    ['open -> drawn grid', fmtS(m(app, 'open')), fmtS(loOpen), loOpen / m(app, 'open')],
+    ['keystroke -> drawn', fmtMs(m(app, 'keystroke')), '', NaN],
+    ['Enter -> cell drawn', fmtMs(m(app, 'commit')), '', NaN],
+    ['second keystroke -> drawn', fmtMs(m(app, 'secondKeystroke')), '', NaN],
+    ['save as .xlsx -> on disk', fmtS(m(app, 'save')), fmtS(loSave), loSave / m(app, 'save')],
+    ['peak memory after open', fmtMb(m(app, 'memory')), fmtMb(m(lo, 'memory')), m(lo, 'memory') / m(app, 'memory')],
+  ];
+  console.log(`\n${name}: medians of ${runs} (ratio = LibreOffice / app; above 1 the app is faster or smaller)`);
+  console.log('| measure | app | LibreOffice | ratio |\n|---|---|---|---|');
+  for (const [label, a, b, ratio] of rows) console.log(`| ${label} | ${a} | ${b} | ${Number.isFinite(ratio) ? `${ratio.toFixed(2)}x` : ''} |`);
+}
+process.exit(0);
