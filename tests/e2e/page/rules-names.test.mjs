@@ -36,6 +36,8 @@ after(async () => {
 
 // Every test starts on a blank, clean workbook.
 beforeEach(async () => {
+  // New is ignored while the last save is still finishing.
+  await page.waitForFunction(() => !window.__tovals.controller.getState().busy);
   await page.evaluate(() => window.__tovals.controller.doNew());
   await waitForState(page, { dirty: false, currentPath: null });
   editor.alerts.length = 0;
@@ -309,7 +311,9 @@ describe('data commands', () => {
     assert.equal(rules.length, 1);
     assert.deepEqual(rules[0].ranges, ['B2:C4']);
     const bytes = await saveAs('/data/validation.xlsx');
-    assert.match(sheetXml(bytes), /<dataValidation [^>]*type="list"[^>]*sqref="B2:C4"[^>]*>\s*<formula1>"Yes,No,say ""maybe"""<\/formula1>/);
+    const xml = sheetXml(bytes).replace(/&quot;/g, '"');
+    assert.match(xml, /<dataValidation [^>]*sqref="B2:C4"[^>]*>\s*<formula1>"Yes,No,say ""maybe"""<\/formula1>/);
+    assert.match(xml, /<dataValidation [^>]*type="list"/);
   });
 
   test('Validation... with only commas says "No Values" and adds nothing; Cancel adds nothing', async () => {
@@ -442,6 +446,7 @@ describe('Name Manager', () => {
     assert.doesNotMatch(workbookXml, /My\.Name/);
 
     // The names come back with the file.
+    await page.waitForFunction(() => !window.__tovals.controller.getState().busy);
     await page.evaluate(() => window.__tovals.controller.doNew());
     await openPath('/names/names.xlsx');
     const reopened = await openManager();
