@@ -8,9 +8,9 @@
 namespace tovals::docxtest {
 namespace {
 
-// "hello" in Base64, as a media part's bytes and its data URL.
-constexpr const char* kMedia = "hello";
-constexpr const char* kMediaUrl = "data:image/png;base64,aGVsbG8=";
+// The start of a PNG, as a media part's bytes and its data URL.
+const std::string kMedia = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+constexpr const char* kMediaUrl = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUg==";
 
 Parts withPicture(const std::string& body, const std::string& target = "media/image1.png") {
   return {{"word/document.xml", documentXml(body)},
@@ -22,12 +22,29 @@ const rapidjson::Value& drawingsOf(const rapidjson::Document& doc, const std::st
   return doc["tovalsDrawings"][doc["id"].GetString()][sheetId.c_str()];
 }
 
-TEST(DocxPictures, MimeTypeFollowsTheExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"word/media/a.JPG", "image/jpeg"}, {"word/media/a.jpeg", "image/jpeg"}, {"a.gif", "image/gif"},
-      {"a.svg", "image/svg+xml"},         {"a.webp", "image/webp"},            {"a.png", "image/png"},
-      {"a.emf", "image/png"},             {"media.v2/noext", "image/png"}};
-  for (const auto& [path, mime] : cases) EXPECT_EQ(docxread::mimeTypeFor(path), mime) << path;
+TEST(DocxPictures, TypedByTheirBytesNotTheirNames) {
+  const std::string bmp = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0", 14) + std::string(40, '\0');
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* prefix;  // "" = left out
+  } cases[] = {
+      {"a bitmap named .png", bmp, "data:image/bmp;base64,"},
+      {"a PNG", kMedia, "data:image/png;base64,"},
+      {"text named .png", "hello", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parts parts = withPicture(para("t") + picture("rIdImg"));
+    parts["word/media/image1.png"] = c.bytes;
+    const auto doc = importParts(parts);
+    if (*c.prefix == '\0') {
+      EXPECT_FALSE(doc.HasMember("tovalsDrawings"));
+      continue;
+    }
+    const std::string source = drawingsOf(doc, "text")[0]["source"].GetString();
+    EXPECT_EQ(source.rfind(c.prefix, 0), 0u) << source;
+  }
 }
 
 TEST(DocxReadPictures, APictureInsideTheSecondTableLandsOnItsSheet) {
@@ -58,11 +75,27 @@ TEST(DocxReadPictures, APictureInsideTheSecondTableLandsOnItsSheet) {
   EXPECT_EQ(t["subUnitId"].GetString(), sheetId);
 }
 
-TEST(DocxReadPictures, APictureBeforeAnyTableGoesToTheTextSheetOrIsDropped) {
-  const auto withText = importParts(withPicture(picture("rIdImg") + table({{"T"}}) + para("body")));
-  EXPECT_EQ(drawingsOf(withText, "text").Size(), 1u);
-  const auto withoutText = importParts(withPicture(picture("rIdImg") + table({{"T"}})));
-  EXPECT_FALSE(withoutText.HasMember("tovalsDrawings"));
+TEST(DocxReadPictures, APictureBeforeAnyTableGoesToTheTextSheetMadeForItWhenNeeded) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> sheets;
+    std::size_t onText;
+  } cases[] = {
+      {"with body text", picture("rIdImg") + table({{"T"}}) + para("body"), {"T", "_Text"}, 1},
+      {"without body text", picture("rIdImg") + table({{"T"}}), {"T", "_Text"}, 1},
+      {"a document holding only a picture", picture("rIdImg") + picture("rIdImg"), {"_Text"}, 2},
+      {"an unreadable picture makes no sheet", picture("rIdGone") + table({{"T"}}), {"T"}, 0},
+      {"pictures after the first table stay on it", table({{"T"}}) + picture("rIdImg"), {"T"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto doc = importParts(withPicture(c.body));
+    EXPECT_EQ(sheetNames(doc), c.sheets);
+    if (c.onText == 0) continue;
+    EXPECT_EQ(drawingsOf(doc, "text").Size(), c.onText);
+    EXPECT_EQ(doc["sheets"]["text"]["cellData"].MemberCount(), c.body.find("body") == std::string::npos ? 0u : 1u);
+  }
 }
 
 TEST(DocxReadPictures, PicturesAfterARepeatedTableNameGoToTheFirstSheetOfThatName) {
@@ -138,7 +171,7 @@ TEST(DocxReadPictures, ACorruptMediaPartCostsOnlyThatPicture) {
   const auto doc = parseJson(importDocx(archive, "Doc.docx"));
   const auto& drawings = drawingsOf(doc, "t");
   ASSERT_EQ(drawings.Size(), 1u);
-  EXPECT_STREQ(drawings[0]["source"].GetString(), "data:image/gif;base64,aGVsbG8=");
+  EXPECT_STREQ(drawings[0]["source"].GetString(), kMediaUrl);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Drawings read from a sheet's drawing part: pictures with their media as data URLs, charts as
-// placeholders, anchors in pixels, shared media, and what is skipped; the media caps on their own.
+// Drawings read from a sheet's drawing part: pictures with their media as data URLs, charts (their
+// parts are read in xlsx_charts_test), anchors in pixels, shared media, and what is skipped; the media
+// caps on their own.
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ TEST(XlsxReadDrawings, SizesAndAnchors) {
   }
 }
 
-TEST(XlsxReadDrawings, ChartsArePlaceholders) {
+TEST(XlsxReadDrawings, ChartsWithoutTheirPartAreEmptyBoxes) {
   const rapidjson::Document records = recordsOf(withDrawing(drawingXml(
       "<xdr:twoCellAnchor>" + point("from", 2, 0, 4, 0) + point("to", 9, 0, 20, 0) + chartFrame("rId2") +
       "<xdr:clientData/></xdr:twoCellAnchor><xdr:oneCellAnchor>" + point("from", 0, 0, 30, 0) + chartFrame("rId2") +
@@ -218,19 +219,34 @@ TEST(XlsxReadDrawings, MediaSharedAcrossAnchorsAndSheets) {
   EXPECT_STREQ(two[0]["subUnitId"].GetString(), doc["sheetOrder"][1].GetString());
 }
 
-TEST(XlsxReadDrawings, MimeTypesByExtension) {
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"a.png", "image/png"},   {"a.JPG", "image/jpeg"},      {"a.jpeg", "image/jpeg"}, {"a.gif", "image/gif"},
-      {"a.bmp", "image/bmp"},   {"a.tif", "image/tiff"},      {"a.TIFF", "image/tiff"}, {"a.svg", "image/svg+xml"},
-      {"a.webp", "image/webp"}, {"a.emf", "application/octet-stream"}, {"media.d/image", "application/octet-stream"},
+TEST(XlsxReadDrawings, PicturesAreTypedByTheirBytes) {
+  const std::string bmp = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0", 14) + std::string(40, '\0');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a.png", "data:image/bmp;base64,"},          // a bitmap named .png keeps its type
+      {"b.bin", "data:image/bmp;base64,"},
+      {"c.jpg", ""},                                // bytes that are no picture are left out
   };
-  for (const auto& [path, mime] : cases) EXPECT_EQ(xlsxread::mimeForImageExt(path), mime) << path;
+  const std::vector<std::uint8_t> bytes = makeArchive({{"a.png", bmp}, {"b.bin", bmp}, {"c.jpg", "not a picture"}});
+  const ZipArchive zip = openZip(bytes);
+  const PartReader parts(zip);
+  MediaCache media(parts, 1000, 100000);
+  for (const auto& [path, prefix] : cases) {
+    const std::string* url = media.dataUrl(path);
+    if (prefix.empty()) {
+      EXPECT_EQ(url, nullptr) << path;
+    } else {
+      ASSERT_NE(url, nullptr) << path;
+      EXPECT_EQ(url->substr(0, prefix.size()), prefix) << path;
+    }
+  }
 }
 
 TEST(XlsxReadDrawings, MediaCacheCapsEachPictureAndTheWorkbook) {
-  const std::vector<std::uint8_t> bytes = makeArchive({{"a.png", std::string(99, 'a')},
-                                                       {"b.png", std::string(99, 'b')},
-                                                       {"c.png", std::string(300, 'c')},
+  // PNG signatures padded to the sizes the caps are tested with.
+  const auto png = [](std::size_t size, char fill) { return kPng + std::string(size - kPng.size(), fill); };
+  const std::vector<std::uint8_t> bytes = makeArchive({{"a.png", png(99, 'a')},
+                                                       {"b.png", png(99, 'b')},
+                                                       {"c.png", png(300, 'c')},
                                                        {"empty.png", ""}});
   const ZipArchive zip = openZip(bytes);
   const PartReader parts(zip);

@@ -362,7 +362,7 @@ TEST(XlsxWriteFeaturesElements, DrawingAnchorsPicturesAndCharts) {
     EXPECT_TRUE(contains(drawing, "<xdr:from><xdr:col>3</xdr:col><xdr:colOff>9525</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>19050</xdr:rowOff></xdr:from>"
                                   "<xdr:to><xdr:col>5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>9</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"));
     EXPECT_TRUE(contains(drawing, "<xdr:cNvPr id=\"4\" name=\"pic3\"/>"));
-    EXPECT_TRUE(contains(partText(package, "xl/charts/chart1.xml"), "<a:t>Chart</a:t>"));
+    EXPECT_TRUE(contains(partText(package, "xl/charts/chart1.xml"), "<c:barChart>"));
 }
 
 }  // namespace

@@ -147,8 +147,8 @@ TEST(XlsxWriteFeaturesPackage, RelationshipIdsFollowLinksTablesCommentsDrawing) 
     }
 }
 
-TEST(XlsxWriteFeaturesPackage, MediaIsSharedAndTypedByItsDataUrl) {
-    const std::string webp = "data:image/webp;base64,UklGRg==";
+TEST(XlsxWriteFeaturesPackage, MediaIsSharedAndTypedByItsBytes) {
+    const std::string webp = "data:image/png;base64,UklGRiQAAABXRUJQVlA4IA==";  // a WebP labelled PNG
     const std::string gif = "DATA:image/GIF;base64,R0lGODlh";
     const std::string svg = "data:image/svg+xml;charset=utf-8;base64,PHN2Zy8+";
     const std::string drawings = R"("tovalsDrawings":{"w":{"s1":[)" + pictureRecord("a", webp, 0, 0) + "," + pictureRecord("b", gif, 0, 1) +
@@ -158,16 +158,16 @@ TEST(XlsxWriteFeaturesPackage, MediaIsSharedAndTypedByItsDataUrl) {
     const Package package = buildPackage(oneSheet("", drawings));
     const std::vector<std::string> names = entryNames(package);
     const std::vector<std::string> media(names.end() - 3, names.end());
-    EXPECT_EQ(media, (std::vector<std::string>{"xl/media/image_1.png", "xl/media/image_2.gif", "xl/media/image_3.svg"}));
-    EXPECT_EQ(partText(package, "xl/media/image_1.png"), "RIFF");  // bytes kept, whatever the label
+    EXPECT_EQ(media, (std::vector<std::string>{"xl/media/image_1.webp", "xl/media/image_2.gif", "xl/media/image_3.svg"}));
+    EXPECT_EQ(partText(package, "xl/media/image_1.webp"), std::string("RIFF\x24\0\0\0WEBPVP8 ", 16));  // bytes kept
     EXPECT_EQ(partText(package, "xl/media/image_3.svg"), "<svg/>");
     EXPECT_TRUE(contains(partText(package, "[Content_Types].xml"),
-                         R"(<Default Extension="png" ContentType="image/png"/><Default Extension="gif" ContentType="image/gif"/>)"
+                         R"(<Default Extension="webp" ContentType="image/webp"/><Default Extension="gif" ContentType="image/gif"/>)"
                          R"(<Default Extension="svg" ContentType="image/svg+xml"/>)"));
     // Four anchors (the address and the non-base64 URL are left out), two of them on image 1.
     const std::string rels = partText(package, "xl/drawings/_rels/drawing1.xml.rels");
-    EXPECT_TRUE(contains(rels, "Id=\"rId1\" Type=\"" + std::string(kRelBase) + "image\" Target=\"../media/image_1.png\""));
-    EXPECT_TRUE(contains(rels, "Id=\"rId3\" Type=\"" + std::string(kRelBase) + "image\" Target=\"../media/image_1.png\""));
+    EXPECT_TRUE(contains(rels, "Id=\"rId1\" Type=\"" + std::string(kRelBase) + "image\" Target=\"../media/image_1.webp\""));
+    EXPECT_TRUE(contains(rels, "Id=\"rId3\" Type=\"" + std::string(kRelBase) + "image\" Target=\"../media/image_1.webp\""));
     EXPECT_FALSE(contains(rels, "rId5"));
 }
 

@@ -2,7 +2,8 @@
 """Round-trips every workbook of the shared corpus through the engine and checks what other programs see.
 
 For each file: tovals-convert FILE.xlsx OUT.xlsx (import, then write back) must succeed; OUT must pass the
-package and schema check; LibreOffice must read OUT with the same cell values as the original, sheet by sheet.
+package and schema check; LibreOffice must read OUT with the same cell values as the original, sheet by sheet,
+and, for workbooks with charts, as many charts.
 Each Word document of corpus/docx is converted to .tovals and to .xlsx; the workbook must pass the same check
 and LibreOffice must read in it the cell texts of the imported record.
 Files in corpus/negative must fail to import with an error message. Exit status 1 when anything fails.
@@ -49,6 +50,38 @@ def to_csv(files, outdir, home):
     for i in range(0, len(files), 20):
         run(["libreoffice", "--headless", "--norestore", "--convert-to", CSV_FILTER, "--outdir", outdir,
              *files[i:i + 20]], env=env, timeout=900)
+
+
+def has_charts(path):
+    import zipfile
+    try:
+        return any(n.startswith("xl/charts/chart") for n in zipfile.ZipFile(path).namelist())
+    except (OSError, zipfile.BadZipFile):
+        return False
+
+
+def ods_charts(files, outdir, home):
+    """LibreOffice's reading of each file saved as .ods: file stem -> the cell ranges of its charts, sorted."""
+    import re
+    import zipfile
+    os.makedirs(outdir, exist_ok=True)
+    run(["libreoffice", "--headless", "--norestore", "--convert-to", "ods", "--outdir", outdir, *files],
+        env=dict(os.environ, HOME=home), timeout=900)
+    found = {}
+    for f in files:
+        stem = os.path.splitext(os.path.basename(f))[0]
+        try:
+            z = zipfile.ZipFile(os.path.join(outdir, stem + ".ods"))
+        except (OSError, zipfile.BadZipFile):
+            continue
+        ranges = []
+        for name in z.namelist():
+            if re.match(r"Object \d+/content\.xml$", name):
+                text = z.read(name).decode("utf-8", "replace")
+                if "<chart:chart" in text:
+                    ranges.append(" ".join(sorted(set(re.findall(r'table:cell-range-address="([^"]*)"', text)))))
+        found[stem] = sorted(ranges)
+    return found
 
 
 def sheet_csvs(outdir, stem):
@@ -210,6 +243,17 @@ def main():
                 r = run([sys.executable, compare, got[sheet], want_csv])
                 if r.returncode != 0:
                     value_problem(stem, sheet, f"{stem} [{sheet}]: cell values differ:\n{r.stdout.strip()}")
+        # Charts survive the round trip: LibreOffice finds as many in ours as in the original. (A chart that
+        # could not be kept as it came is rebuilt over its data block, without series names: its ranges may differ.)
+        charted = [(s, o) for s, o in written if has_charts(s)]
+        if charted:
+            want = ods_charts([s for s, _ in charted], os.path.join(work, "ods-original"), home)
+            got = ods_charts([o for _, o in charted], os.path.join(work, "ods-ours"), home)
+            for src, _ in charted:
+                stem = os.path.splitext(os.path.basename(src))[0]
+                if stem in want and len(want[stem]) != len(got.get(stem) or []):
+                    value_problem(stem, "charts", f"{stem}: LibreOffice reads other charts in ours:\n"
+                                  f"  original: {want[stem]}\n  ours: {got.get(stem)}")
     elif not shutil.which("libreoffice"):
         print("libreoffice not found: cell values not compared")
 

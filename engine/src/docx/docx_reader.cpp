@@ -53,7 +53,17 @@ void checkCellCount(const DocumentContent& content) {
   }
 }
 
-std::vector<SheetPlan> planSheets(const DocumentContent& content) {
+// A picture that no table precedes lands on the body-text sheet, so that sheet is made for it even in
+// a document without body text (else a document holding only a picture would open empty).
+bool picturesBeforeTables(const DocumentContent& content, MediaLibrary& media, const ZipArchive& zip) {
+  for (const PictureRef& picture : content.pictures) {
+    if (!content.tables.empty() && content.tables.front().start < picture.offset) break;
+    if (!picture.relationshipId.empty() && pictureDataUrl(media, zip, picture.relationshipId)) return true;
+  }
+  return false;
+}
+
+std::vector<SheetPlan> planSheets(const DocumentContent& content, bool textSheetForPictures) {
   std::vector<SheetPlan> sheets;
   TakenNames taken;
   const auto add = [&](std::string baseName, const DocxTable* table) {
@@ -65,7 +75,7 @@ std::vector<SheetPlan> planSheets(const DocumentContent& content) {
     const std::vector<std::string>& firstRow = table.rows.front();
     add(sanitizeSheetName(firstRow.empty() ? std::string_view() : std::string_view(firstRow.front())), &table);
   }
-  if (!content.lines.empty()) add(std::string(kTextSheetName), nullptr);
+  if (!content.lines.empty() || textSheetForPictures) add(std::string(kTextSheetName), nullptr);
   return sheets;
 }
 
@@ -218,7 +228,7 @@ std::string importDocument(std::span<const std::uint8_t> bytes, std::string_view
   const DocumentContent content = scanDocument(*xml);
   checkCellCount(content);
   MediaLibrary media = readMedia(zip, *documentPath);
-  const std::vector<SheetPlan> sheets = planSheets(content);
+  const std::vector<SheetPlan> sheets = planSheets(content, picturesBeforeTables(content, media, zip));
   const std::vector<PlacedPicture> pictures = placePictures(content, sheets, media, zip);
   const std::string workbookId = workbookIdFor(fileName);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "docx/package.h"
+#include "package/image_types.h"
 #include "package/relationships.h"
 #include "text/base64.h"
 #include "tovals/error.h"
@@ -19,19 +20,6 @@ MediaLibrary readImageRelationships(std::string_view relsXml, std::string_view d
   return media;
 }
 
-std::string_view mimeTypeFor(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = file.rfind('.');
-  std::string ext(dot == std::string_view::npos ? std::string_view{} : file.substr(dot + 1));
-  for (char& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-  if (ext == "gif") return "image/gif";
-  if (ext == "svg") return "image/svg+xml";
-  if (ext == "webp") return "image/webp";
-  return "image/png";
-}
-
 namespace {
 
 std::optional<std::string> readDataUrl(MediaLibrary& media, const ZipArchive& zip, const std::string& path) {
@@ -46,8 +34,11 @@ std::optional<std::string> readDataUrl(MediaLibrary& media, const ZipArchive& zi
     return std::nullopt;  // a corrupt picture costs the picture, not the document
   }
   media.bytesLeft -= bytes.size();
+  // Typed by the bytes, whatever the name says; bytes that are no known picture are left out.
+  const std::optional<ImageType> type = imageTypeOf(bytes);
+  if (!type) return std::nullopt;
   std::string url = "data:";
-  url += mimeTypeFor(path);
+  url += type->mime;
   url += ";base64,";
   url.reserve(url.size() + (bytes.size() + 2) / 3 * 4);
   appendBase64(url, bytes);

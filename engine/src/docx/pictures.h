@@ -31,11 +31,8 @@ struct MediaLibrary {
 // against the document's folder. External targets are not parts and are left out.
 MediaLibrary readImageRelationships(std::string_view relsXml, std::string_view documentFolder);
 
-// "jpg"/"jpeg" image/jpeg, "gif", "svg" image/svg+xml, "webp", anything else image/png.
-std::string_view mimeTypeFor(std::string_view path);
-
-// The picture's media as "data:<mime>;base64,...", read on first use; nullptr when the relationship is
-// unknown or its part is missing, corrupt or over the budget.
+// The picture's media as "data:<mime>;base64,...", typed by its bytes and read on first use; nullptr
+// when the relationship is unknown or its part is missing, corrupt, over the budget or no known picture.
 const std::string* pictureDataUrl(MediaLibrary& media, const ZipArchive& zip, std::string_view relationshipId);
 
 // "draw-" + 8 random base-36 characters, unique among `used`.

@@ -11,17 +11,15 @@
 
 namespace tovals::xlsxread {
 
-// MIME type by the file's extension, lower-cased; application/octet-stream when unknown.
-std::string_view mimeForImageExt(std::string_view path);
-
 class MediaCache {
  public:
   // `maxPictureBytes` caps one media part; `maxTextBytes` caps the data URL text handed out over the
   // whole workbook, every use counted, so many anchors on one large picture cannot multiply it.
   MediaCache(const PartReader& parts, std::uint64_t maxPictureBytes, std::uint64_t maxTextBytes)
       : parts_(parts), maxPictureBytes_(maxPictureBytes), remaining_(maxTextBytes) {}
-  // "data:MIME;base64,..." for the media part at `path`; nullptr when it is missing, empty, unreadable,
-  // larger than a picture may be, or beyond what is left of the workbook's budget.
+  // "data:MIME;base64,..." for the media part at `path`, MIME told from its bytes; nullptr when it is
+  // missing, unreadable, not a picture of a known type, larger than a picture may be, or beyond what is
+  // left of the workbook's budget.
   const std::string* dataUrl(const std::string& path);
 
  private:

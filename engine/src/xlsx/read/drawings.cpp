@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "json/json_writer.h"
+#include "package/image_types.h"
+#include "text/base64.h"
 #include "text/xml_scan.h"
+#include "xlsx/read/charts.h"
+#include "xlsx/read/sheet_features.h"
 #include "xlsx/read/drawing_units.h"
 #include "package/relationships.h"
 
@@ -27,7 +31,8 @@ struct Geometry {
 // The anchor's object and where it sits.
 struct Anchor {
   std::optional<AnchorPoint> from, to;
-  double extCx = 0, extCy = 0;  // a one-cell anchor's own size, EMU
+  double extCx = 0, extCy = 0;  // a one-cell or absolute anchor's own size, EMU
+  double posX = 0, posY = 0;    // an absolute anchor's position, EMU
   std::optional<XmlElement> object;  // <pic> or <graphicFrame>
 };
 
@@ -101,6 +106,9 @@ Anchor readAnchor(const XmlElement& element) {
     else if (name == "ext") {
       anchor.extCx = numberAttr(child.open.attrs, "cx");
       anchor.extCy = numberAttr(child.open.attrs, "cy");
+    } else if (name == "pos") {
+      anchor.posX = numberAttr(child.open.attrs, "x");
+      anchor.posY = numberAttr(child.open.attrs, "y");
     }
   });
   findObject(element.inner, anchor);
@@ -142,6 +150,8 @@ void writeOrientation(JsonWriter& out, double angle) {
 struct RecordInput {
   long long k = 0;
   bool chart = false;
+  ChartSummary summary;      // a chart's kind, title and data, as its part says
+  std::string originalJson;  // a chart part that can be written back as it came, with what it names
   std::string_view source;
   AnchorPoint from;
   std::optional<AnchorPoint> to;
@@ -210,25 +220,37 @@ void writeRecord(JsonWriter& out, const RecordInput& in, DrawingReadContext& con
   out.endObject();
 
   if (in.chart) {
+    // Without data of its own the chart covers the cells under it, as a placeholder would.
+    ChartCells cells{in.from.row, in.to ? in.to->row : in.from.row + 15, in.from.column,
+                     in.to ? in.to->column : in.from.column + 5};
+    std::string_view sheetName;
+    if (in.summary.data) {
+      cells = in.summary.data->cells;
+      sheetName = in.summary.data->sheetName;
+    }
     out.key("chart");
     out.beginObject();
     out.key("chartType");
-    out.string("bar");
+    out.string(in.summary.chartType);
     out.key("title");
-    out.string("");
+    out.string(in.summary.title);
     out.key("range");
     out.beginObject();
     out.key("startRow");
-    out.integer(in.from.row);
+    out.integer(cells.startRow);
     out.key("endRow");
-    out.integer(in.to ? in.to->row : in.from.row + 15);
+    out.integer(cells.endRow);
     out.key("startColumn");
-    out.integer(in.from.column);
+    out.integer(cells.startColumn);
     out.key("endColumn");
-    out.integer(in.to ? in.to->column : in.from.column + 5);
+    out.integer(cells.endColumn);
     out.endObject();
     out.key("sheetName");
-    out.string("");
+    out.string(sheetName);
+    if (!in.originalJson.empty()) {
+      out.key("original");
+      out.raw(in.originalJson);
+    }
     out.endObject();
   }
   out.endObject();
@@ -266,13 +288,88 @@ bool readPicture(const XmlElement& pic, const Anchor& anchor, RecordInput& in, c
   return true;
 }
 
-bool readChart(const XmlElement& frame, const Anchor& anchor, RecordInput& in, const std::vector<Relationship>& rels) {
+// The content type a part named by a chart gets; empty for kinds that are not kept.
+std::string_view keptPartContentType(std::string_view kind, std::string_view path, std::span<const std::uint8_t> bytes) {
+  if (kind == "chartStyle") return "application/vnd.ms-office.chartstyle+xml";
+  if (kind == "chartColorStyle") return "application/vnd.ms-office.chartcolorstyle+xml";
+  if (kind == "themeOverride") return "application/vnd.openxmlformats-officedocument.themeOverride+xml";
+  if (kind == "chartUserShapes") return "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
+  if (kind == "image") {
+    const std::optional<ImageType> type = imageTypeOf(bytes);
+    return type ? type->mime : std::string_view();
+  }
+  if (kind == "package") {
+    if (path.ends_with(".xlsx")) return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    if (path.ends_with(".xlsm")) return "application/vnd.ms-excel.sheet.macroEnabled.12";
+    if (path.ends_with(".docx")) return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    return {};
+  }
+  if (kind == "oleObject") return "application/vnd.openxmlformats-officedocument.oleObject";
+  return {};
+}
+
+// {"xml": the part's text, "parts": what its relationships name} when all of it can be written back
+// as it came: the part passes the schema check, and every part it names exists, is of a kind we can
+// type and names nothing further. Otherwise the empty text, and the chart is written from its payload.
+std::string originalChartJson(const std::string& chartXml, const std::string& chartPath, const PartReader& parts) {
+  if (!chartPartIsSchemaValid(chartXml)) return {};
+  std::vector<Relationship> rels;
+  if (const std::optional<std::string> relsXml = parts.optionalText(relationshipsPathFor(chartPath))) {
+    rels = parseRelationships(*relsXml);
+  }
+  std::string text;
+  JsonWriter out(text);
+  out.beginObject();
+  out.key("xml");
+  out.string(chartXml);
+  out.key("parts");
+  out.beginArray();
+  const std::string_view folder = partFolder(chartPath);
+  for (const Relationship& rel : rels) {
+    out.beginObject();
+    out.key("id");
+    out.string(rel.id);
+    out.key("type");
+    out.string(rel.type);
+    if (rel.external()) {
+      out.key("target");
+      out.string(rel.target);
+      out.key("external");
+      out.boolean(true);
+      out.endObject();
+      continue;
+    }
+    const std::string path = resolvePartPath(folder, rel.target);
+    if (parts.has(relationshipsPathFor(path))) return {};
+    const std::optional<std::vector<std::uint8_t>> bytes = parts.bytes(path, maxPictureBytes());
+    if (!bytes) return {};
+    const std::string_view contentType = keptPartContentType(relationshipKind(rel.type), path, *bytes);
+    if (contentType.empty()) return {};
+    const std::size_t slash = path.rfind('/');
+    out.key("name");
+    out.string(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+    out.key("contentType");
+    out.string(contentType);
+    out.key("base64");
+    std::string base64;
+    appendBase64(base64, *bytes);
+    out.string(base64);
+    out.endObject();
+  }
+  out.endArray();
+  out.endObject();
+  return text;
+}
+
+bool readChart(const XmlElement& frame, const Anchor& anchor, RecordInput& in, const std::vector<Relationship>& rels,
+               std::string_view drawingFolder, DrawingReadContext& context) {
   if (frame.empty()) return false;
   XmlElement chart;
   if (!findElement(frame.inner, "chart", chart)) return false;
   const std::vector<XmlAttr> attrs = parseAttrs(chart.open.attrs);
   const std::string_view* id = findPrefixedAttr(attrs, "id");
-  if (!id || !internalRelationship(rels, decodeXmlEntities(*id))) return false;
+  const Relationship* rel = id ? internalRelationship(rels, decodeXmlEntities(*id)) : nullptr;
+  if (!rel) return false;
   // The frame's own xfrm, not one inside the chart's graphic.
   forEachChild(frame.inner, [&](const XmlElement& child) {
     if (child.open.local == "xfrm") in.geometry = readXfrm(child);
@@ -281,6 +378,13 @@ bool readChart(const XmlElement& frame, const Anchor& anchor, RecordInput& in, c
   in.chart = true;
   in.width = sizePx(in.geometry.cx, anchor.extCx, 480);
   in.height = sizePx(in.geometry.cy, anchor.extCy, 300);
+  // A missing or unreadable chart part still leaves its box, without kind, title or data.
+  const std::optional<std::string> path = context.parts.locate(resolvePartPath(drawingFolder, rel->target));
+  const std::optional<std::string> xml = path ? context.parts.optionalText(*path) : std::nullopt;
+  if (xml) {
+    in.summary = readChartSummary(*xml);
+    if (in.summary.knownKind) in.originalJson = originalChartJson(*xml, *path, context.parts);
+  }
   return true;
 }
 
@@ -311,9 +415,16 @@ std::string drawingRecordsJson(std::string_view drawingXml, std::string_view dra
   long long k = 0;
   const auto visitAnchor = [&](const XmlElement& element) {
     const std::string_view name = element.open.local;
-    if (name != "twoCellAnchor" && name != "oneCellAnchor") return;
-    const Anchor anchor = readAnchor(element);
+    const bool absolute = name == "absoluteAnchor";
+    if (name != "twoCellAnchor" && name != "oneCellAnchor" && !absolute) return;
+    Anchor anchor = readAnchor(element);
     if (!anchor.object) return;
+    // Absolute anchors hold the chart of a chart sheet: it is kept on the sheet, placed from A1 by its
+    // position. Absolutely placed pictures are left out.
+    if (absolute) {
+      if (anchor.object->open.local != "graphicFrame") return;
+      anchor.from = AnchorPoint{0, roundPx(emuToPx(anchor.posX)), 0, roundPx(emuToPx(anchor.posY))};
+    }
     ++k;
     if (!anchor.from) return;
     RecordInput in;
@@ -322,7 +433,7 @@ std::string drawingRecordsJson(std::string_view drawingXml, std::string_view dra
     in.to = name == "twoCellAnchor" ? anchor.to : std::nullopt;
     const bool read = anchor.object->open.local == "pic"
                           ? readPicture(*anchor.object, anchor, in, rels, folder, context)
-                          : readChart(*anchor.object, anchor, in, rels);
+                          : readChart(*anchor.object, anchor, in, rels, folder, context);
     if (!read) return;
     if (!any) {
       out.beginArray();

@@ -1,6 +1,7 @@
 #pragma once
-// A sheet's drawing part into drawing records: pictures with their media as data URLs, charts as
-// placeholders at their anchor (the chart part itself is not read).
+// A sheet's drawing part into drawing records: pictures with their media as data URLs, charts with the
+// kind, title and data block their chart part names, and that part itself when it can be written back
+// as it came.
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,9 @@ struct DrawingReadContext {
   std::string_view sheetId;
 };
 
-// The JSON list of the part's records, in anchor order; the empty text when none reads. Absolute
-// anchors, shapes, connectors, groups and pictures whose media is missing give no record.
+// The JSON list of the part's records, in anchor order; the empty text when none reads. Shapes,
+// connectors, groups, absolutely placed pictures and pictures whose media is missing give no record;
+// an absolutely placed chart (a chart sheet's) is placed from A1.
 std::string drawingRecordsJson(std::string_view drawingXml, std::string_view drawingPath, DrawingReadContext& context);
 
 }  // namespace tovals::xlsxread

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "package/image_types.h"
 #include "xlsx/write/write_text.h"
 
 namespace tovals::xlsxwrite {
@@ -40,7 +41,7 @@ std::string buildContentTypesXml(const PackagePlan& plan) {
         } else if (ext == "svg") {
             appendDefault(out, "svg", "image/svg+xml");
         } else {
-            appendDefault(out, ext, "image/" + std::string(ext));
+            appendDefault(out, ext, imageContentTypeForExt(ext));
         }
     }
     appendOverride(out, "/xl/workbook.xml", std::string(kSpreadsheetMl) + "sheet.main+xml");
@@ -75,6 +76,7 @@ std::string buildContentTypesXml(const PackagePlan& plan) {
     for (const std::string& chart : charts) {
         appendOverride(out, chart, "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     }
+    for (const auto& [partName, contentType] : plan.chartRelatedParts) appendOverride(out, partName, contentType);
     out += "</Types>";
     return out;
 }

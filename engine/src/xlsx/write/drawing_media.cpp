@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "package/image_types.h"
 #include "text/base64.h"
 #include "xlsx/write/write_text.h"
 
@@ -39,31 +40,28 @@ std::optional<DataUrl> parseDataUrl(std::string_view source) {
 
 }  // namespace
 
-std::string_view mediaExtFromMime(std::string_view mime) {
-    if (mime == "image/jpeg" || mime == "image/jpg") return "jpeg";
-    if (mime == "image/gif") return "gif";
-    if (mime == "image/svg+xml") return "svg";
-    return "png";
-}
-
 long long addMedia(MediaBag& bag, std::string_view source) {
     const auto url = parseDataUrl(source);
     if (!url) return -1;
-    const std::string_view ext = mediaExtFromMime(url->mime);
-    std::string key(ext);
-    key.push_back(':');
+    // The same bytes give the same base64 text, so the length and the first characters tell pictures
+    // apart without keeping or decoding whole texts; the label of the data URL plays no part.
+    std::string key;
     appendInt(key, static_cast<long long>(url->data.size()));
     key.push_back(':');
     key.append(url->data.substr(0, 256));
     if (const auto found = bag.byKey.find(key); found != bag.byKey.end()) return static_cast<long long>(found->second);
     std::string bytes = decodeBase64(url->data);
-    if (bytes.empty()) return -1;
+    // Typed by its bytes: a label can be wrong (a BMP labelled PNG), and bytes that are no picture
+    // would make other programs refuse the file.
+    const std::optional<ImageType> type =
+        imageTypeOf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!type) return -1;
     MediaFile file;
     file.fileName = "image_";
     appendInt(file.fileName, static_cast<long long>(bag.files.size() + 1));
     file.fileName.push_back('.');
-    file.fileName += ext;
-    file.ext = ext;
+    file.fileName += type->ext;
+    file.ext = type->ext;
     file.bytes = std::move(bytes);
     bag.byKey.emplace(std::move(key), bag.files.size());
     bag.files.push_back(std::move(file));

@@ -9,7 +9,7 @@ namespace tovals::xlsxwrite {
 
 struct MediaFile {
     std::string fileName;   // "image_{j}.{ext}"
-    std::string_view ext;   // "png", "jpeg", "gif" or "svg"
+    std::string_view ext;   // "png", "jpeg", "gif", "bmp", "tiff", "emf", "wmf", "webp" or "svg"
     std::string bytes;
 };
 
@@ -18,12 +18,9 @@ struct MediaBag {
     std::unordered_map<std::string, std::size_t> byKey;  // duplicate key to index in `files`
 };
 
-// The extension a data URL's MIME type gives: "jpeg", "png", "gif", "svg"; any other type gives "png".
-std::string_view mediaExtFromMime(std::string_view mime);
-
-// The index in `files` of the media file for a picture `source`, added on first sight; -1 when the
-// source is not a base64 data URL or decodes to nothing. Pictures are the same when their extension, the length of
-// their base64 text and its first 256 characters agree.
+// The index in `files` of the media file for a picture `source`, added on first sight and named by the
+// type its bytes have; -1 when the source is not a base64 data URL or its bytes are not a picture of a
+// known type. Pictures are the same when the length of their base64 text and its first 256 characters agree.
 long long addMedia(MediaBag& bag, std::string_view source);
 
 }  // namespace tovals::xlsxwrite

@@ -100,14 +100,16 @@ std::string pictureName(const JsonValue& record, long long k) {
 }
 
 // One sheet's part; false when no record could be written.
-bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts) {
+bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts, const PlannedSheet& owner,
+               const ChartCellSource& cells) {
     std::string anchors;
     std::string relationships;
     long long k = 0;
     for (const JsonValue& record : list.GetArray()) {
         if (!record.IsObject()) continue;
         if (isChart(record)) {
-            const int m = ++parts.charts;
+            const int m = static_cast<int>(parts.charts.size()) + 1;
+            parts.charts.push_back(buildChartPart(record, m, owner, cells));
             appendAnchorStart(anchors, record);
             anchors += "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr";
             appendIntAttribute(anchors, "id", 2 + k);
@@ -168,7 +170,7 @@ bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts) {
 
 }  // namespace
 
-DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<PlannedSheet>& sheets) {
+DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<PlannedSheet>& sheets, const SnapshotDom& dom) {
     DrawingParts parts;
     if (!drawingsMap || !drawingsMap->IsObject()) return parts;
     // Sheet id to list, in the order the ids first appear; a later list replaces an earlier one.
@@ -195,29 +197,11 @@ DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<Planned
         if (!owner) continue;
         DrawingPart part;
         part.number = static_cast<int>(parts.parts.size()) + 1;
-        if (!buildPart(*list, part, parts)) continue;
+        if (!buildPart(*list, part, parts, *owner, ChartCellSource{dom, sheets})) continue;
         owner->drawingPart = part.number;
         parts.parts.push_back(std::move(part));
     }
     return parts;
-}
-
-std::string buildChartShellXml() {
-    // The plot area (an empty bar chart on two axes) is what the chart schema requires at the least.
-    std::string out(kDeclaration);
-    out += "<c:chartSpace xmlns:c=\"";
-    out += kChartNs;
-    out += "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"";
-    out += kRelationshipsNs;
-    out += "\"><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>Chart</a:t></a:r></a:p></c:rich></c:tx>"
-           "<c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/>"
-           "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>"
-           "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
-           "<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-           "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
-           "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-           "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea><c:plotVisOnly val=\"1\"/></c:chart></c:chartSpace>";
-    return out;
 }
 
 }  // namespace tovals::xlsxwrite

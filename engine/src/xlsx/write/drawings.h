@@ -1,9 +1,10 @@
 #pragma once
-// Drawing parts: the pictures and charts of each sheet, their relationships, the chart shells and the
+// Drawing parts: the pictures and charts of each sheet, their relationships, the chart parts and the
 // package's media files.
 #include <string>
 #include <vector>
 
+#include "xlsx/write/charts.h"
 #include "xlsx/write/drawing_media.h"
 #include "xlsx/write/package_plan.h"
 
@@ -17,7 +18,7 @@ struct DrawingPart {
 
 struct DrawingParts {
     std::vector<DrawingPart> parts;  // by ascending n
-    int charts = 0;                  // chart parts 1 to charts
+    std::vector<ChartPart> charts;   // chart{m}.xml is charts[m - 1]
     MediaBag media;
 };
 
@@ -25,9 +26,7 @@ struct DrawingParts {
 // planned sheets, a later workbook's list replacing an earlier one for the same sheet, in the map's
 // order. Sets `drawingPart` on each sheet that gets a part; a sheet none of whose records can be
 // written (pictures that are not base64 data URLs) gets none.
-DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<PlannedSheet>& sheets);
-
-// The same fixed text for every chart: an empty bar chart titled "Chart".
-std::string buildChartShellXml();
+// The charts take their cached values from `dom`'s cells.
+DrawingParts buildDrawingParts(const JsonValue* drawingsMap, std::vector<PlannedSheet>& sheets, const SnapshotDom& dom);
 
 }  // namespace tovals::xlsxwrite

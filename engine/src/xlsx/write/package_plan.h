@@ -2,6 +2,7 @@
 // Which sheets the package holds and under which numbers; which optional parts exist.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xlsx/write/snapshot_json.h"
@@ -29,6 +30,7 @@ struct PackagePlan {
     int commentParts = 0;
     int drawingParts = 0;
     int chartParts = 0;
+    std::vector<std::pair<std::string, std::string>> chartRelatedParts;  // "/xl/charts/...", content type
     std::vector<std::string_view> imageExtensions;  // distinct, in order of first use
 };
 

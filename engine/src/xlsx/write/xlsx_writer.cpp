@@ -32,9 +32,12 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     plan.definedNames = member(&workbook, "definedNames");
     const std::vector<std::string> tables = planTables(plan);
     const std::vector<std::string> comments = planComments(plan);
-    DrawingParts drawings = buildDrawingParts(member(&workbook, "tovalsDrawings"), plan.sheets);
+    DrawingParts drawings = buildDrawingParts(member(&workbook, "tovalsDrawings"), plan.sheets, dom);
     plan.drawingParts = static_cast<int>(drawings.parts.size());
-    plan.chartParts = drawings.charts;
+    plan.chartParts = static_cast<int>(drawings.charts.size());
+    for (const ChartPart& chart : drawings.charts) {
+        for (const ChartRelatedPart& related : chart.related) plan.chartRelatedParts.emplace_back("/" + related.path, related.contentType);
+    }
     for (const MediaFile& file : drawings.media.files) {
         bool seen = false;
         for (std::string_view ext : plan.imageExtensions) seen = seen || ext == file.ext;
@@ -47,7 +50,7 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     // on what the sheets turn out to use, so they are built after the sheets into the slots kept here.
     std::vector<ZipEntry> entries;
     entries.reserve(6 + plan.sheets.size() * 2 + tables.size() + comments.size() + drawings.parts.size() * 2 +
-                    static_cast<std::size_t>(drawings.charts) + drawings.media.files.size());
+                    drawings.charts.size() * 2 + plan.chartRelatedParts.size() + drawings.media.files.size());
     const std::size_t contentTypesSlot = entries.size();
     entries.emplace_back();
     entries.push_back(compressPart("_rels/.rels", buildRootRelationshipsXml()));
@@ -108,9 +111,11 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     for (const DrawingPart& drawing : drawings.parts) {
         pushNumbered("xl/drawings/_rels/drawing", drawing.number, ".xml.rels", drawing.relationshipsXml);
     }
-    if (drawings.charts > 0) {
-        const std::string chart = buildChartShellXml();
-        for (int m = 1; m <= drawings.charts; ++m) pushNumbered("xl/charts/chart", static_cast<std::size_t>(m), ".xml", chart);
+    for (std::size_t m = 1; m <= drawings.charts.size(); ++m) {
+        const ChartPart& chart = drawings.charts[m - 1];
+        pushNumbered("xl/charts/chart", m, ".xml", chart.xml);
+        if (!chart.relationshipsXml.empty()) pushNumbered("xl/charts/_rels/chart", m, ".xml.rels", chart.relationshipsXml);
+        for (const ChartRelatedPart& related : chart.related) entries.push_back(compressPart(related.path, related.bytes));
     }
     for (const MediaFile& file : drawings.media.files) entries.push_back(compressPart("xl/media/" + file.fileName, file.bytes));
     entries[contentTypesSlot] = compressPart("[Content_Types].xml", buildContentTypesXml(plan));
