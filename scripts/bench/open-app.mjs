@@ -81,6 +81,32 @@ function appMemory(driver) {
   return { peakMb: peak / 1024, byName };
 }
 
+// Runs an async page body in the background and polls for its answer: one WebDriver call may take at
+// most 120 s, and a large open on a busy machine takes longer.
+async function runLong(session, body, args = []) {
+  await session.execute(`
+    const args = arguments;
+    window.__benchDone = undefined;
+    (async () => { ${body} })().then((value) => { window.__benchDone = { ok: true, value }; },
+      (e) => { window.__benchDone = { ok: false, error: String(e && e.message !== undefined ? e.message : e) }; });
+    return true;`, args);
+  const end = Date.now() + 1800000;
+  while (Date.now() < end) {
+    let done;
+    try {
+      done = await session.execute('return window.__benchDone;');
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;  // the page is still busy: ask again
+    }
+    if (done) {
+      if (!done.ok) throw new Error(done.error);
+      return done.value;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error('no answer from the page within 30 minutes');
+}
+
 async function pressKey(session, key) {
   await session.cmd('POST', '/actions', {
     actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
@@ -125,7 +151,7 @@ async function appRun(file, savePath) {
       figures.startup = performance.now() - launched;
       figures.load.startup = load();
 
-      const opened = await session.run(`
+      const opened = await runLong(session, `
         const [file] = args;
         const t = window.__tovals;
         const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -146,20 +172,20 @@ async function appRun(file, savePath) {
       await clickIntoGrid(session);
       await session.execute(ARM_KEY_PROBE);
       await pressKey(session, '7');
-      figures.keystroke = await session.run('return await window.__benchKey;');
+      figures.keystroke = await runLong(session, 'return await window.__benchKey;');
       figures.load.keystroke = load();
       const editing = await session.execute('return window.__tovals.controller.getState().editing;');
       if (!editing) throw new Error('the key did not start editing the cell');
       await session.execute(ARM_KEY_PROBE);
       await pressKey(session, '\uE007');  // Enter
-      figures.commit = await session.run('return await window.__benchKey;');
+      figures.commit = await runLong(session, 'return await window.__benchKey;');
       // A second key, once the first has warmed every path up.
       await session.execute(ARM_KEY_PROBE);
       await pressKey(session, '8');
-      figures.secondKeystroke = await session.run('return await window.__benchKey;');
+      figures.secondKeystroke = await runLong(session, 'return await window.__benchKey;');
       await pressKey(session, '\uE00C');  // Escape: the edit is dropped
 
-      const saved = await session.run(`
+      const saved = await runLong(session, `
         const [target] = args;
         const t = window.__tovals;
         const started = performance.now();
