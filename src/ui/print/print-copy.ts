@@ -119,10 +119,21 @@ export function evaluateArithmetic(text: string): number | null {
   return at === tokens.length ? value : null;
 }
 
-function a1(row: number, column: number): string {
-  let letters = '';
-  for (let rest = column; rest >= 0; rest = Math.floor(rest / 26) - 1) letters = String.fromCharCode(65 + (rest % 26)) + letters;
-  return `${letters}${row + 1}`;
+// Cells are keyed by one number; 16,384 is the widest sheet the files allow.
+const MAX_COLUMNS = 16_384;
+
+function cellKey(row: number, column: number): number {
+  return row * MAX_COLUMNS + column;
+}
+
+// "AA10" -> its key, or null past the widest sheet.
+function refKey(ref: string): number | null {
+  const match = /^([A-Z]+)([0-9]+)$/.exec(ref);
+  if (!match) return null;
+  let column = 0;
+  for (const letter of match[1]) column = column * 26 + (letter.charCodeAt(0) - 64);
+  const row = Number(match[2]);
+  return column > MAX_COLUMNS || row < 1 ? null : cellKey(row - 1, column - 1);
 }
 
 function setValue(values: PrintValues, row: number, column: number, value: unknown): void {
@@ -135,7 +146,7 @@ function setValue(values: PrintValues, row: number, column: number, value: unkno
 // one without a computed value is resolved when it is plain arithmetic, else prints its text.
 export class PrintCollector {
   readonly values: PrintValues = new Map();
-  private readonly plain = new Map<string, unknown>();
+  private readonly plain = new Map<number, unknown>();
   private readonly pending: { row: number; column: number; text: string }[] = [];
 
   add({ row, column, raw, shown }: PrintSourceCell): void {
@@ -145,7 +156,7 @@ export class PrintCollector {
       const computed = hasValue(view.v) && !(typeof view.v === 'string' && view.v.startsWith('=')) ? view.v : null;
       if (computed !== null) {
         setValue(this.values, row, column, computed);
-        this.plain.set(a1(row, column), hasValue(raw.v) && !(typeof raw.v === 'string' && raw.v.startsWith('=')) ? raw.v : computed);
+        this.plain.set(cellKey(row, column), hasValue(raw.v) && !(typeof raw.v === 'string' && raw.v.startsWith('=')) ? raw.v : computed);
       } else {
         this.pending.push({ row, column, text: typeof raw.f === 'string' && raw.f !== '' ? raw.f : typeof raw.v === 'string' ? raw.v : '' });
       }
@@ -153,7 +164,7 @@ export class PrintCollector {
     }
     if (view.v !== null && view.v !== undefined) {
       setValue(this.values, row, column, view.v);
-      this.plain.set(a1(row, column), raw.v ?? view.v);
+      this.plain.set(cellKey(row, column), raw.v ?? view.v);
     } else if (isRecord(raw.p)) {
       // Rich text keeps its words in the document body only.
       setValue(this.values, row, column, { p: raw.p });
@@ -162,9 +173,12 @@ export class PrintCollector {
 
   finish(): PrintValues {
     for (const { row, column, text } of this.pending.splice(0)) {
-      const resolved = resolveFormula(text, (ref) => this.plain.get(ref));
+      const resolved = resolveFormula(text, (ref) => {
+        const key = refKey(ref);
+        return key === null ? undefined : this.plain.get(key);
+      });
       setValue(this.values, row, column, resolved ?? text);
-      if (resolved !== null) this.plain.set(a1(row, column), resolved);
+      if (resolved !== null) this.plain.set(cellKey(row, column), resolved);
     }
     return this.values;
   }
