@@ -1,6 +1,7 @@
 // importXlsx: the archive's workbook, styles, strings and sheets read into the snapshot JSON.
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "json/json_writer.h"
 #include "package/huge_pages.h"
@@ -102,10 +103,16 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   // in the list, so their ids do not depend on what was skipped.
   std::vector<SheetToRead> sheets;
   std::uint64_t sheetBytes = 0;
+  // Looked up once per sheet: a search per sheet made a workbook declaring 100,000 sheets take minutes.
+  // A repeated Id keeps its last target, as findRelationship does.
+  std::unordered_map<std::string_view, const Relationship*> relById;
+  relById.reserve(rels.size());
+  for (const Relationship& rel : rels) relById[rel.id] = &rel;
   for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
     const SheetMeta& meta = workbook.sheets[p];
-    const Relationship* rel = findRelationship(rels, meta.rId);
-    if (!rel) continue;
+    const auto found = relById.find(meta.rId);
+    if (found == relById.end()) continue;
+    const Relationship* rel = found->second;
     const std::optional<std::string> path = parts.locate(resolvePartPath(base, rel->target));
     if (!path) continue;
     sheetBytes += findZipEntry(zip, *path)->size;
