@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { startDriver, Session, APP_BINARY } from '../support/webdriver.mjs';
+import { captureWindow, decodePng } from '../support/grid-image.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -17,7 +18,7 @@ let bus;
 let files;
 
 function startBus() {
-  const proc = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const proc = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let text = '';
     proc.stdout.on('data', (d) => {
@@ -187,6 +188,23 @@ x.XFlush(d)
   execFileSync('python3', ['-c', script, ...ids]);
 }
 
+// A drag from another program (a file manager's role, played by a small GTK helper at the screen's
+// bottom right) onto the middle of the app's window, with the real mouse.
+const DROP_SOURCE = path.resolve(path.dirname(APP_BINARY), '..', 'host', 'drop_source');
+
+async function dropOnWindow(items) {
+  const proc = spawn(DROP_SOURCE, items, { stdio: ['ignore', 'pipe', 'ignore'] });
+  const ended = new Promise((resolve) => proc.once('exit', resolve));
+  await new Promise((resolve, reject) => {
+    proc.stdout.on('data', (d) => { if (String(d).includes('ready')) resolve(); });
+    proc.once('exit', () => reject(new Error('the drop source ended before its window showed')));
+  });
+  execFileSync('xdotool', ['mousemove', '1480', '920', 'mousedown', '1', 'sleep', '0.2', 'mousemove', '1460', '900',
+    'sleep', '0.2', 'mousemove', '700', '450', 'sleep', '0.3', 'mousemove', '710', '460', 'sleep', '0.3', 'mouseup', '1']);
+  await Promise.race([ended, sleep(10000)]);
+  proc.kill();
+}
+
 async function waitUntilClosed(session, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
@@ -241,6 +259,61 @@ describe('opening files from outside the window', () => {
       assert.equal(now.path, files.dashed);
     });
   }
+
+  test('the document badge shows the underscores of a file name', async () => {
+    // The same name with spaces for underscores: if the badge clipped them both would look alike.
+    const regions = [];
+    for (const name of ['lxw_10_images_chart.tovals', 'lxw 10 images chart.tovals']) {
+      const file = path.join(files.dir, name);
+      fs.writeFileSync(file, workbookText('Badge', 'badge'));
+      assert.equal(launch([file], app.driver.home).status, 0);
+      await waitForState(app.session, (s) => s.path === file, name);
+      await sleep(500);
+      const box = await app.session.execute(`
+        const badge = document.querySelector('[data-testid="tovals-document-badge"]');
+        const r = badge.getBoundingClientRect();
+        return { text: badge.textContent, left: r.left, top: r.top, width: r.width, height: r.height, dpr: devicePixelRatio };`);
+      assert.equal(box.text, name.toUpperCase());
+      const shot = captureWindow('ORVA Tovals');
+      if (name.includes('_')) {
+        fs.mkdirSync('test-results', { recursive: true });
+        fs.writeFileSync(path.join('test-results', 'desktop-badge.png'), shot);
+      }
+      const png = decodePng(shot);
+      const [x0, y0] = [Math.floor(box.left * box.dpr), Math.floor(box.top * box.dpr)];
+      const [x1, y1] = [Math.ceil((box.left + box.width) * box.dpr), Math.ceil((box.top + box.height) * box.dpr)];
+      const pixels = [];
+      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) pixels.push(png.data.readUInt32BE((png.width * y + x) * 4));
+      regions.push(pixels);
+    }
+    assert.equal(regions[0].length, regions[1].length);
+    assert.ok(regions[0].some((pixel, k) => pixel !== regions[1][k]), 'the underscores are drawn');
+    const back = launch([files.dashed], app.driver.home);
+    assert.equal(back.status, 0);
+    await waitForState(app.session, (s) => s.path === files.dashed, 'the dashed file again');
+  });
+
+  test('a file dropped on the window opens; of several the first; text and other files change nothing', async () => {
+    const uri = (file) => `file://${encodeURI(file)}`;
+    await dropOnWindow([uri(files.third)]);
+    await waitForState(app.session, (s) => s.path === files.third && s.sheet === 'Gamma', 'the dropped file');
+
+    await dropOnWindow([uri(files.second), uri(files.first)]);
+    await waitForState(app.session, (s) => s.path === files.second && s.sheet === 'Beta', 'the first of two dropped files');
+
+    const notes = path.join(files.dir, 'notes.txt');
+    fs.writeFileSync(notes, 'not a workbook');
+    for (const items of [['--text', files.first], [uri(notes)]]) {
+      await dropOnWindow(items);
+      await sleep(1000);
+      const now = await state(app.session);
+      assert.deepEqual({ path: now.path, dirty: now.dirty, dialog: now.dialog, a1: now.a1 },
+        { path: files.second, dirty: false, dialog: null, a1: 'from a second launch' });
+    }
+    const back = launch([files.dashed], app.driver.home);
+    assert.equal(back.status, 0);
+    await waitForState(app.session, (s) => s.path === files.dashed, 'the dashed file again');
+  });
 
   for (const [label, file, message] of [
     ['a folder', () => files.folder, /^Could not open folder\.xlsx: it is a folder, not a file\.$/],
@@ -352,7 +425,10 @@ describe('closing with unsaved changes: Save and Don\'t Save', () => {
         if (how === 'File > Exit') await chooseFromFileMenu(app.session, 'Exit');
         else pressCloseButton('ORVA Tovals');
         assert.equal(await questionText(app.session), 'Save changes to ' + path.basename(file) + ' before closing?');
-        await click(app.session, button(answer));
+        // The window may be gone before the click's own answer comes back.
+        await click(app.session, button(answer)).catch((error) => {
+          if (!/no such window|unknown error/.test(error.message)) throw error;
+        });
         assert.equal(await waitUntilClosed(app.session), true, 'the window closes');
         const saved = fs.readFileSync(file, 'utf8').includes('typed before closing');
         assert.equal(saved, answer === 'Save');
