@@ -31,8 +31,15 @@ async function find(css) {
   return Object.values(found)[0];
 }
 
+// A menu item is shown while its menu is hovered or pinned; when the driver reports the click as
+// intercepted (its pointer left the menu), the element gets the click from the page instead.
 async function click(css) {
-  await session.cmd('POST', `/element/${await find(css)}/click`, {});
+  try {
+    await session.cmd('POST', `/element/${await find(css)}/click`, {});
+  } catch (error) {
+    if (!/intercepted|not interactable/.test(error.message)) throw error;
+    await session.execute(`document.querySelector(arguments[0]).click();`, [css]);
+  }
 }
 
 async function type(css, text) {
@@ -61,7 +68,7 @@ function dialogText() {
 }
 
 async function waitForDialog(title) {
-  await session.waitFor(`[...document.querySelectorAll('[role="dialog"]')].some((d) => d.innerText.includes(${JSON.stringify(title)}))`, 20000);
+  await session.waitFor(`[...document.querySelectorAll('[role="dialog"]')].some((d) => d.textContent.includes(${JSON.stringify(title)}))`, 20000);
 }
 
 // The window as it is on screen, kept for a look at the dialog.

@@ -18,6 +18,9 @@ import {
 } from '../support/editor-page.mjs';
 import { xlsxPart } from '../support/zip-entries.mjs';
 
+// A case that hangs (a frozen page) fails alone instead of holding the whole run.
+const CASE_TIMEOUT_MS = 240_000;
+
 let started;
 let editor;
 let page;
@@ -211,7 +214,7 @@ describe('quick conditional-format rules', () => {
   ];
 
   for (const rule of cases) {
-    test(`${rule.label} is drawn in the grid and written to the sheet`, async () => {
+    test(`${rule.label} is drawn in the grid and written to the sheet`, { timeout: CASE_TIMEOUT_MS }, async () => {
       await setValues(`A1:A${rule.values.length}`, rule.values);
       await selectRange('A1', `A${rule.values.length}`);
       const prompted = [];
@@ -250,7 +253,7 @@ describe('quick conditional-format rules', () => {
     });
   }
 
-  test('Text Contains with only spaces, and any rule without a sheet selection, adds nothing', async () => {
+  test('Text Contains with only spaces, and any rule without a sheet selection, adds nothing', { timeout: CASE_TIMEOUT_MS }, async () => {
     await setValues('A1:A2', [['a'], ['b']]);
     await selectRange('A1', 'A2');
     await page.evaluate(() => {
@@ -264,7 +267,7 @@ describe('quick conditional-format rules', () => {
     assert.equal((await componentRules()).length, 0);
   });
 
-  test('Clear Rules from Selection deletes the rules sharing a row with the selection, whatever their columns', async () => {
+  test('Clear Rules from Selection deletes the rules sharing a row with the selection, whatever their columns', { timeout: CASE_TIMEOUT_MS }, async () => {
     await page.evaluate(() => {
       const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
       const add = (cfId, startRow, endRow, startColumn) =>
@@ -287,7 +290,7 @@ describe('quick conditional-format rules', () => {
 });
 
 describe('data commands', () => {
-  test('Validation... over B2:C4 asks for the values, applies a dropdown to six cells and says so', async () => {
+  test('Validation... over B2:C4 asks for the values, applies a dropdown to six cells and says so', { timeout: CASE_TIMEOUT_MS }, async () => {
     await selectRange('B2', 'C4');
     await chooseMenu(page, 'data', 'validation');
     const prompt = dialogNamed(page, 'Data Validation');
@@ -316,7 +319,7 @@ describe('data commands', () => {
     assert.match(xml, /<dataValidation [^>]*type="list"/);
   });
 
-  test('Validation... with only commas says "No Values" and adds nothing; Cancel adds nothing', async () => {
+  test('Validation... with only commas says "No Values" and adds nothing; Cancel adds nothing', { timeout: CASE_TIMEOUT_MS }, async () => {
     await selectRange('A1', 'A3');
     await chooseMenu(page, 'data', 'validation');
     const prompt = dialogNamed(page, 'Data Validation');
@@ -329,7 +332,7 @@ describe('data commands', () => {
     assert.equal(count, 0);
   });
 
-  test('Remove Duplicates clears the later copy of a row, one undo step per row', async () => {
+  test('Remove Duplicates clears the later copy of a row, one undo step per row', { timeout: CASE_TIMEOUT_MS }, async () => {
     await setValues('A1:B6', [['h', 'k'], ['a', 1], ['b', 2], ['c', 3], ['a', 1], ['b', 2]]);
     await selectRange('A1', 'B6');
     await chooseMenu(page, 'data', 'remove-duplicates');
@@ -351,7 +354,7 @@ describe('data commands', () => {
     assert.deepEqual(await cellValues(page, ['B5']), [1]);
   });
 
-  test('Remove Duplicates without repeats says so and changes nothing', async () => {
+  test('Remove Duplicates without repeats says so and changes nothing', { timeout: CASE_TIMEOUT_MS }, async () => {
     await setValues('A1:A3', [['a'], ['b'], ['c']]);
     await selectRange('A1', 'A3');
     await chooseMenu(page, 'data', 'remove-duplicates');
@@ -378,7 +381,7 @@ describe('Name Manager', () => {
   const listedNames = () => manager().locator('tbody tr .name-manager__name').allTextContents();
   const errorLine = () => page.getByTestId('name-manager-error').textContent();
 
-  test('create, refuse bad names with the first failing check, rename, keep a name the registry refuses, delete, and save', async () => {
+  test('create, refuse bad names with the first failing check, rename, keep a name the registry refuses, delete, and save', { timeout: CASE_TIMEOUT_MS }, async () => {
     const dialog = await openManager();
     assert.match(await dialog.innerText(), /No defined names yet\. Click New\.\.\. to add one\./);
     assert.equal(await page.getByTestId('name-manager-count').textContent(), '0 names');
@@ -454,7 +457,7 @@ describe('Name Manager', () => {
     await reopened.getByRole('button', { name: 'Close' }).click();
   });
 
-  test('a sheet-scoped name lists under its sheet and keeps its scope through .xlsx', async () => {
+  test('a sheet-scoped name lists under its sheet and keeps its scope through .xlsx', { timeout: CASE_TIMEOUT_MS }, async () => {
     const dialog = await openManager();
     await dialog.getByRole('button', { name: 'New...' }).click();
     await fillEditor({ name: 'Local', refersTo: 'Sheet1!$B$2' });
@@ -495,7 +498,7 @@ describe('sheet protection', () => {
     return (await cellValues(page, [a1]))[0];
   }
 
-  test('without a password: exactly sheet="1", read-only, unprotected without a question', async () => {
+  test('without a password: exactly sheet="1", read-only, unprotected without a question', { timeout: CASE_TIMEOUT_MS }, async () => {
     await setValues('A1', [['keep']]);
     const dialog = await openProtection('protect');
     assert.equal(await state(), 'Active sheet: Sheet1 — currently unprotected');
@@ -514,7 +517,7 @@ describe('sheet protection', () => {
     assert.deepEqual(await locked(), { protected: false, record: null });
   });
 
-  test('with a password: a mismatch changes nothing; the wrong password keeps the lock, the right one lifts it', async () => {
+  test('with a password: a mismatch changes nothing; the wrong password keeps the lock, the right one lifts it', { timeout: CASE_TIMEOUT_MS }, async () => {
     const dialog = await openProtection('protect');
     const [password, confirmation] = await dialog.locator('input[type="password"]').all();
     await password.fill('s3cret');
@@ -547,7 +550,7 @@ describe('sheet protection', () => {
     assert.doesNotMatch(sheetXml(await saveAs('/protect/unlocked.xlsx')), /sheetProtection/);
   });
 
-  test('a file locked with an algorithm we cannot compute stays locked, with a message naming it', async () => {
+  test('a file locked with an algorithm we cannot compute stays locked, with a message naming it', { timeout: CASE_TIMEOUT_MS }, async () => {
     const raw = 'sheet="1" algorithmName="GOST R 34.11-94" hashValue="AAAA" saltValue="AAAA" spinCount="10"';
     host.putFile(
       '/protect/foreign.tovals',
