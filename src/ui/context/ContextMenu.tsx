@@ -28,7 +28,7 @@ function viewport() {
 
 export function ContextMenu({ handlers }: ContextMenuProps) {
   const [open, setOpen] = useState<OpenState | null>(null);
-  const [width, setWidth] = useState(0);
+  const [size, setSize] = useState({ width: 0, height: 0 });
   const popup = useRef<HTMLDivElement>(null);
   // Several right clicks may queue layouts: measuring always uses the newest click.
   const latestClick = useRef<{ x: number; y: number } | null>(null);
@@ -70,14 +70,14 @@ export function ContextMenu({ handlers }: ContextMenuProps) {
     const click = latestClick.current;
     if (!open || !element || !click) return;
     const height = element.offsetHeight;
-    if (element.offsetWidth !== width) setWidth(element.offsetWidth);
+    if (element.offsetWidth !== size.width || height !== size.height) setSize({ width: element.offsetWidth, height });
     const flipUp = nextFlipUp({ ...open, y: click.y }, height, window.innerHeight);
     if (flipUp !== open.flipUp) setOpen({ ...open, x: click.x, y: click.y, flipUp });
   });
 
   if (!open) return null;
   const close = () => setOpen(null);
-  const placement = popupPlacement(open, width, viewport());
+  const placement = popupPlacement(open, size.width, viewport(), size.height);
   const toolbarHandlers: MiniToolbarHandlers = {
     bold: handlers.bold,
     italic: handlers.italic,
@@ -99,6 +99,7 @@ export function ContextMenu({ handlers }: ContextMenuProps) {
   );
   const classes = ['tovals-chrome-popup'];
   if (open.flipUp) classes.push('tovals-chrome-popup--up');
+  if (placement.panelsUp) classes.push('tovals-chrome-popup--panels-up');
   if (placement.panelsLeft) classes.push('tovals-chrome-popup--panels-left');
   return (
     <div

@@ -50,6 +50,14 @@ describe('where the popup is drawn', () => {
   });
 
   test.each([
+    { y: 100, height: 300, flipUp: false, up: false },
+    { y: 200, height: 300, flipUp: false, up: true },
+    { y: 700, height: 300, flipUp: true, up: true },
+  ])('fly-outs open upward at y $y, height $height: $up', ({ y, height, flipUp, up }) => {
+    expect(popupPlacement({ x: 100, y, flipUp }, 250, viewport, height).panelsUp).toBe(up);
+  });
+
+  test.each([
     { y: 300, flipUp: false, above: false },
     { y: 780, flipUp: true, above: true },
     { y: 600, flipUp: true, above: false },

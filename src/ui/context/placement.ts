@@ -36,6 +36,9 @@ export interface PopupPlacement {
   bottom?: number;
   // Fly-out panels open leftward when there is no room for them on the right.
   panelsLeft: boolean;
+  // Fly-out panels open upward, bottom-aligned with their item, when a downward panel would leave
+  // the window.
+  panelsUp: boolean;
   // A palette under a toolbar that sits on the bottom edge opens above it instead.
   palettesAbove: boolean;
 }
@@ -44,11 +47,17 @@ export interface PopupPlacement {
 export const PALETTE_ROOM_PX = 110;
 
 // The left edge is the pointer's, pulled in only as far as keeps the whole popup inside the window.
-export function popupPlacement(anchor: PopupAnchor, popupWidth: number, viewport: ViewportSize): PopupPlacement {
+// The tallest fly-out (the rule list) with its margin.
+export const FLYOUT_ROOM_PX = 320;
+
+export function popupPlacement(anchor: PopupAnchor, popupWidth: number, viewport: ViewportSize, popupHeight = 0): PopupPlacement {
   const widest = viewport.width - popupWidth - EDGE_MARGIN_PX;
   const left = Math.max(0, Math.min(anchor.x, widest));
   const panelsLeft = left + popupWidth + FLYOUT_MIN_WIDTH_PX > viewport.width && left >= FLYOUT_MIN_WIDTH_PX;
-  if (!anchor.flipUp) return { left, top: anchor.y, panelsLeft, palettesAbove: false };
+  if (!anchor.flipUp) {
+    const panelsUp = anchor.y + popupHeight + FLYOUT_ROOM_PX > viewport.height;
+    return { left, top: anchor.y, panelsLeft, panelsUp, palettesAbove: false };
+  }
   const palettesAbove = anchor.y + PALETTE_ROOM_PX > viewport.height;
-  return { left, bottom: viewport.height - anchor.y, panelsLeft, palettesAbove };
+  return { left, bottom: viewport.height - anchor.y, panelsLeft, panelsUp: true, palettesAbove };
 }
