@@ -3,6 +3,7 @@ import {
   addChart,
   chartAnchorEnd,
   createDrawingBridge,
+  drawableSource,
   DRAWING_APPLY_MUTATION,
   getOrCreateDrawingBridge,
   normalizeChart,
@@ -25,7 +26,7 @@ function picture(id: string, column = 1, row = 2, extra: Record<string, unknown>
     subUnitId: 'sheet-1',
     drawingType: 0,
     imageSourceType: 'BASE64',
-    source: 'data:image/png;base64,AAAA',
+    source: `data:image/png;base64,${btoa('\x89PNG\r\n\x1a\n')}`,
     sheetTransform: {
       from: { column, columnOffset: 3, row, rowOffset: 4 },
       to: { column: column + 2, columnOffset: 0, row: row + 5, rowOffset: 0 },
@@ -243,6 +244,27 @@ describe('pictureForInsertion', () => {
   });
 });
 
+describe('drawableSource', () => {
+  const data = (bytes: string) => `data:image/png;base64,${btoa(bytes)}`;
+  it.each([
+    [data('\x89PNG\r\n\x1a\nrest'), true],
+    [data('\xff\xd8\xff\xe0rest'), true],
+    [data('GIF89a'), true],
+    [data('BMxxxx'), true],
+    [data('RIFF\0\0\0\0WEBPVP8 '), true],
+    ['data:image/svg+xml,%3Csvg%20xmlns%3D%22%22%3E', true],
+    ['https://example.invalid/picture.png', true],
+    [data('not an image'), false],
+    [data('II*\0tiff'), false],
+    ['data:image/png;base64,@@@@', false],
+    ['data:image/png;base64', false],
+    ['', false],
+    [undefined, false],
+  ])('%j is drawable: %s', (source, expected) => {
+    expect(drawableSource(source)).toBe(expected);
+  });
+});
+
 describe('the live bridge', () => {
   it('follows insert, move, arrange and remove of the component', () => {
     const component = fakeComponent();
@@ -281,7 +303,7 @@ describe('the live bridge', () => {
       drawings: [{ drawingId: 'a', unitId: 'book', subUnitId: 'sheet-1', sheetTransform: { from: { column: 7, row: 8 } } }],
     });
     const [record] = bridge.snapshot().book['sheet-1'];
-    expect(record).toMatchObject({ column: 7, row: 8, source: 'data:image/png;base64,AAAA', width: 150, height: 90 });
+    expect(record).toMatchObject({ column: 7, row: 8, source: `data:image/png;base64,${btoa('\x89PNG\r\n\x1a\n')}`, width: 150, height: 90 });
   });
 
   it('ignores commands without parameters and unrelated commands', () => {
@@ -334,6 +356,14 @@ describe('the live bridge', () => {
 
     bridge.clearDrawings();
     expect(bridge.serializeDrawings()).toEqual({});
+  });
+
+  it('keeps a picture whose bytes are no image for the file without handing it to the grid', () => {
+    const component = fakeComponent();
+    const bridge = createDrawingBridge(component.facade);
+    bridge.replayDrawings({ book: { 'sheet-1': [{ ...picture('bad'), source: `data:image/png;base64,${btoa('not an image')}` }] as never } });
+    expect(component.sheets.get('sheet-1')!.inserted).toHaveLength(0);
+    expect(ids(bridge.serializeDrawings())).toEqual(['bad']);
   });
 
   it('does not insert a picture twice when the component already restored it', () => {

@@ -346,6 +346,33 @@ function positive(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : null;
 }
 
+// Formats a browser draws, told by their first bytes: PNG, JPEG, GIF, BMP, WebP, ICO and SVG text.
+const DRAWABLE_SIGNATURES: ((bytes: string) => boolean)[] = [
+  (b) => b.startsWith('\x89PNG'),
+  (b) => b.startsWith('\xff\xd8\xff'),
+  (b) => b.startsWith('GIF8'),
+  (b) => b.startsWith('BM'),
+  (b) => b.startsWith('RIFF') && b.slice(8, 12) === 'WEBP',
+  (b) => b.startsWith('\x00\x00\x01\x00'),
+  (b) => /^\s*(<\?xml|<svg|<!--)/i.test(b),
+];
+
+export function drawableSource(source: unknown): boolean {
+  if (typeof source !== 'string' || source === '') return false;
+  if (!/^data:/i.test(source)) return true;
+  const comma = source.indexOf(',');
+  if (comma < 0) return false;
+  const base64 = /;base64$/i.test(source.slice(0, comma));
+  let head: string;
+  try {
+    const data = source.slice(comma + 1, comma + 1 + 64);
+    head = base64 ? atob(data.slice(0, data.length - (data.length % 4))) : decodeURIComponent(data);
+  } catch {
+    return false;
+  }
+  return DRAWABLE_SIGNATURES.some((matches) => matches(head));
+}
+
 // --- the live bridge -------------------------------------------------------------------------------
 
 function warn(message: string, reason?: unknown): void {
@@ -531,6 +558,13 @@ export function createDrawingBridge(facade: DrawingFacade): TovalsDrawingBridge 
       if (known) {
         const record = normalizePicture(pictureRecordOf(known));
         if (record) putRecord(live, record);
+        continue;
+      }
+      // The grid cannot draw bytes the browser does not take for a picture (a broken image stops
+      // its drawing); such a record is kept for the file but not shown.
+      if (!drawableSource(value.source)) {
+        const kept = normalizePicture({ ...value, unitId, subUnitId: sheetId });
+        if (kept) putRecord(live, kept);
         continue;
       }
       const picture = pictureForInsertion(value, unitId, sheetId, measure);
