@@ -43,13 +43,15 @@ TEST(XlsxReadRules, KindsOfRules) {
   const std::vector<Case> cases = {
       {"cell value with its differential format",
        R"(<cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula> 10 </formula></cfRule>)",
-       R"({"type":"cellIs","operator":"greaterThan","value":10,"style":{"bg":"FFFFEB9C","font":"FF9C5700","bold":true}})"},
+       R"({"type":"cellIs","operator":"greaterThan","value":10,"style":{"bg":"FFFFEB9C","font":"FF9C5700","bold":true},)"
+       R"("dxf":"<font><b/><color rgb=\"FF9C5700\"/></font><fill><patternFill><bgColor rgb=\"FFFFEB9C\"/></patternFill></fill>"})"},
       {"fill from fgColor, bold switched off",
        R"(<cfRule type="cellIs" dxfId="1" priority="1" operator="lessThan"><formula>0.5</formula></cfRule>)",
-       R"({"type":"cellIs","operator":"lessThan","value":0.5,"style":{"bg":"FF00B0F0","italic":true}})"},
-      {"between takes two numbers, text counts as 0",
+       R"({"type":"cellIs","operator":"lessThan","value":0.5,"style":{"bg":"FF00B0F0","italic":true},)"
+       R"("dxf":"<font><b val=\"0\"/><i/></font><fill><patternFill><fgColor rgb=\"FF00B0F0\"/></patternFill></fill>"})"},
+      {"between keeps a bound that is no number as text",
        R"(<cfRule type="cellIs" priority="1" operator="between"><formula>1</formula><formula>$A$1</formula></cfRule>)",
-       R"({"type":"cellIs","operator":"between","value":[1,0]})"},
+       R"({"type":"cellIs","operator":"between","value":[1,"$A$1"]})"},
       {"operator defaults to equal, a formula that is no number stays text",
        R"(<cfRule type="cellIs" priority="1"><formula>"a&amp;b"</formula></cfRule>)",
        R"({"type":"cellIs","operator":"equal","value":"\"a&b\""})"},
@@ -64,11 +66,11 @@ TEST(XlsxReadRules, KindsOfRules) {
        R"(<color rgb="FFF8696B"/><color rgb="FFFFEB84"/><color rgb="FF63BE7B"/></colorScale></cfRule>)",
        R"({"type":"colorScale","config":[{"index":0,"color":"FFF8696B","value":{"type":"min"}},)"
        R"({"index":1,"color":"FFFFEB84","value":{"type":"percent","value":50}},{"index":2,"color":"FF63BE7B","value":{"type":"max"}}]})"},
-      {"colour scale stops with a theme colour or an unknown kind are dropped, the rest keep their pairs",
+      {"colour scale stops with a theme colour are dropped, the rest keep their pairs",
        R"(<cfRule type="colorScale" priority="2"><colorScale><cfvo type="num" val="1"/><cfvo type="percentile" val="50"/>)"
        R"(<cfvo/><cfvo type="max"/><color rgb="FF111111"/><color rgb="FF222222"/><color theme="4"/><color rgb="FF444444"/></colorScale></cfRule>)",
        R"({"type":"colorScale","config":[{"index":0,"color":"FF111111","value":{"type":"num","value":1}},)"
-       R"({"index":1,"color":"FF444444","value":{"type":"max"}}]})"},
+       R"({"index":1,"color":"FF222222","value":{"type":"percentile","value":50}},{"index":2,"color":"FF444444","value":{"type":"max"}}]})"},
       {"colour scale with one readable stop",
        R"(<cfRule type="colorScale" priority="2"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FF111111"/><color theme="1"/></colorScale></cfRule>)",
        ""},
@@ -81,9 +83,11 @@ TEST(XlsxReadRules, KindsOfRules) {
        R"(<cfRule type="dataBar" priority="3"><dataBar><cfvo type="num" val="0"/><cfvo type="percent" val="90"/><color rgb="FF5A8AC6"/></dataBar></cfRule>)",
        R"({"type":"dataBar","isShowValue":true,"config":{"min":{"type":"num","value":0},"max":{"type":"percent","value":90},)"
        R"("isGradient":true,"positiveColor":"FF5A8AC6","nativeColor":"FF5A8AC6"}})"},
-      {"icon sets are not kept",
+      {"an icon set with one threshold is skipped",
        R"(<cfRule type="iconSet" priority="1"><iconSet iconSet="3Arrows"><cfvo type="percent" val="0"/></iconSet></cfRule>)", ""},
-      {"expressions are not kept", R"(<cfRule type="expression" dxfId="0" priority="1"><formula>A1&gt;2</formula></cfRule>)", ""},
+      {"an expression with its format", R"(<cfRule type="expression" dxfId="0" priority="1"><formula>A1&gt;2</formula></cfRule>)",
+       R"({"type":"expression","formula":"A1>2","style":{"bg":"FFFFEB9C","font":"FF9C5700","bold":true},)"
+       R"("dxf":"<font><b/><color rgb=\"FF9C5700\"/></font><fill><patternFill><bgColor rgb=\"FFFFEB9C\"/></patternFill></fill>"})"},
       {"an unknown type is not kept", R"(<cfRule type="sparkle" priority="1"/>)", ""},
       {"a rule without a numeric priority is dropped",
        R"(<cfRule type="cellIs" priority="high" operator="equal"><formula>1</formula></cfRule>)", ""},

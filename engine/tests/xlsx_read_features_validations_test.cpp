@@ -53,7 +53,7 @@ std::string rulesOf(const Parts& parts) {
 std::string validationsBlock(const std::string& rules) { return "<dataValidations>" + rules + "</dataValidations>"; }
 
 const std::string kA1 = R"({"startRow":0,"endRow":0,"startColumn":0,"endColumn":0})";
-const std::string kFlagsOff = R"("allowBlank":false,"showInputMessage":false,"showErrorMessage":false,"errorStyle":"stop")";
+const std::string kFlagsOff = R"("allowBlank":false,"showInputMessage":false,"showErrorMessage":false,"showDropDown":false,"errorStyle":"stop")";
 
 TEST(XlsxReadValidations, KindsOfRules) {
   struct Case {
@@ -65,7 +65,7 @@ TEST(XlsxReadValidations, KindsOfRules) {
       {"literal list stays quoted, operator of a list dropped",
        R"(<dataValidation type="list" operator="between" allowBlank="1" showInputMessage="1" showErrorMessage="1" sqref="A1"><formula1>"Yes,No &amp; maybe"</formula1></dataValidation>)",
        R"({"type":"list","formula1":"\"Yes,No & maybe\"","ranges":[)" + kA1 +
-           R"(],"allowBlank":true,"showInputMessage":true,"showErrorMessage":true,"errorStyle":"stop"})"},
+           R"(],"allowBlank":true,"showInputMessage":true,"showErrorMessage":true,"showDropDown":false,"errorStyle":"stop"})"},
       {"list from a reference, CDATA body",
        R"(<dataValidation type="list" sqref="A1"><formula1><![CDATA[$E$1:$E$4]]></formula1></dataValidation>)",
        R"({"type":"list","formula1":"$E$1:$E$4","ranges":[)" + kA1 + "]," + kFlagsOff + "}"},
@@ -91,21 +91,23 @@ TEST(XlsxReadValidations, KindsOfRules) {
        R"(errorStyle="warning" errorTitle="Out of range" error=" Only 2_x000A_please" promptTitle="" prompt="Type &quot;2&quot;" sqref="A1">)"
        R"(<formula1>2</formula1></dataValidation>)",
        R"({"type":"whole","operator":"equal","formula1":"2","ranges":[)" + kA1 +
-           R"(],"allowBlank":true,"showInputMessage":false,"showErrorMessage":true,"errorStyle":"warning",)"
+           R"(],"allowBlank":true,"showInputMessage":false,"showErrorMessage":true,"showDropDown":false,"errorStyle":"warning",)"
            R"("errorTitle":"Out of range","error":" Only 2\nplease","promptText":"Type \"2\""})"},
       {"information style; an unknown style reads as stop",
        R"(<dataValidation type="list" errorStyle="information" sqref="A1"><formula1>a</formula1></dataValidation>)"
        R"(<dataValidation type="list" errorStyle="loud" sqref="A1"><formula1>b</formula1></dataValidation>)",
        R"([{"type":"list","formula1":"a","ranges":[)" + kA1 +
-           R"(],"allowBlank":false,"showInputMessage":false,"showErrorMessage":false,"errorStyle":"information"},)"
+           R"(],"allowBlank":false,"showInputMessage":false,"showErrorMessage":false,"showDropDown":false,"errorStyle":"information"},)"
            R"({"type":"list","formula1":"b","ranges":[)" + kA1 + "]," + kFlagsOff + "}]"},
       {"several ranges: corners ordered, unreadable parts and parts past the sheet's end dropped",
        R"(<dataValidation type="list" sqref="A1:B2  zz C3&#10;D5:C4 $A$1 XFE1 A1048577"><formula1>x</formula1></dataValidation>)",
        R"({"type":"list","formula1":"x","ranges":[{"startRow":0,"endRow":1,"startColumn":0,"endColumn":1},)"
        R"({"startRow":2,"endRow":2,"startColumn":2,"endColumn":2},{"startRow":3,"endRow":4,"startColumn":2,"endColumn":3}],)" +
            kFlagsOff + "}"},
-      {"type none", R"(<dataValidation type="none" sqref="A1"><formula1>1</formula1></dataValidation>)", ""},
-      {"no type", R"(<dataValidation sqref="A1"><formula1>1</formula1></dataValidation>)", ""},
+      {"type none checks nothing but keeps its messages: the component's any",
+       R"(<dataValidation type="none" showInputMessage="1" prompt="Hi" sqref="A1"><formula1>1</formula1></dataValidation>)",
+       R"({"type":"any","ranges":[)" + kA1 + R"(],"allowBlank":false,"showInputMessage":true,"showErrorMessage":false,"showDropDown":false,"errorStyle":"stop","promptText":"Hi"})"},
+      {"no type is none", R"(<dataValidation sqref="A1"/>)", R"({"type":"any","ranges":[)" + kA1 + "]," + kFlagsOff + "}"},
       {"kind the program does not check", R"(<dataValidation type="listMultiple" sqref="A1"><formula1>1</formula1></dataValidation>)", ""},
       {"unknown operator", R"(<dataValidation type="whole" operator="near" sqref="A1"><formula1>1</formula1></dataValidation>)", ""},
       {"list without a formula", R"(<dataValidation type="list" sqref="A1"/>)", ""},
@@ -143,7 +145,7 @@ TEST(XlsxReadValidations, PrefixedElementsAndTheExtensionForm) {
                                R"(<x:formula1>"a,b"</x:formula1><x:formula2 /></x:dataValidation></x:dataValidations></x:worksheet>)";
   EXPECT_EQ(rulesOf(oneSheet("", {{"xl/worksheets/sheet1.xml", prefixed}})),
             R"([{"type":"list","formula1":"\"a,b\"","ranges":[{"startRow":1,"endRow":1,"startColumn":1,"endColumn":1}],)"
-            R"("allowBlank":true,"showInputMessage":false,"showErrorMessage":false,"errorStyle":"stop"}])");
+            R"("allowBlank":true,"showInputMessage":false,"showErrorMessage":false,"showDropDown":false,"errorStyle":"stop"}])");
 
   // The main element first, then the extension's rules; an extension rule without a range is dropped.
   const std::string extension =
@@ -162,7 +164,7 @@ TEST(XlsxReadValidations, PrefixedElementsAndTheExtensionForm) {
                 kFlagsOff +
                 R"(},{"type":"list","formula1":"Values!$A$1:$A$4","ranges":[{"startRow":1,"endRow":1,"startColumn":0,"endColumn":0},)"
                 R"({"startRow":0,"endRow":2,"startColumn":2,"endColumn":2}],)"
-                R"("allowBlank":false,"showInputMessage":false,"showErrorMessage":true,"errorStyle":"stop"},)"
+                R"("allowBlank":false,"showInputMessage":false,"showErrorMessage":true,"showDropDown":false,"errorStyle":"stop"},)"
                 R"({"type":"decimal","operator":"between","formula1":"Limits!A1","formula2":"Limits!&B1",)"
                 R"("ranges":[{"startRow":3,"endRow":3,"startColumn":3,"endColumn":3}],)" +
                 kFlagsOff + "}]");

@@ -98,8 +98,8 @@ TEST(XlsxWriteFeaturesElements, ConditionalFormatsThatAreLeftOut) {
     const char* const rules[] = {
         R"({"ranges":[],"rule":{"type":"cellIs","operator":"equal","value":1}})",
         R"({"ranges":[{"startRow":0,"endRow":0,"startColumn":-1,"endColumn":0},{"startRow":0}],"rule":{"type":"cellIs","operator":"equal","value":1}})",
-        R"({"ranges":[RANGE],"rule":{"type":"top10","rank":10}})",
-        R"({"ranges":[RANGE],"rule":{"type":"uniqueValues"}})",
+        R"({"ranges":[RANGE],"rule":{"type":"top10","rank":5000}})",
+        R"({"ranges":[RANGE],"rule":{"type":"sparkle"}})",
         R"({"ranges":[RANGE],"rule":{"type":"cellIs","operator":"contains","value":1}})",
         R"({"ranges":[RANGE],"rule":{"type":"cellIs","operator":"equal"}})",
         R"({"ranges":[RANGE],"rule":{"type":"cellIs","operator":"between","value":[1]}})",

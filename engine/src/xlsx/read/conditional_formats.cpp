@@ -376,6 +376,9 @@ bool writeRuleBody(JsonWriter& out, const XmlElement& rule, const std::vector<Xm
   return true;
 }
 
+// A range past the format's last row or column cannot be written back.
+bool isPastTheSheet(const CellRange& range) { return range.endRow >= 1048576 || range.endColumn >= 16384; }
+
 struct ExtensionRule {
   std::string id;
   std::string text;  // the whole x14:cfRule element as written
@@ -392,7 +395,8 @@ std::vector<ExtensionRule> readExtensionRules(const std::vector<XmlElement>& blo
     forEachChild(block.inner, [&](const XmlElement& child) {
       if (child.open.local == "sqref" && !child.empty()) sqref = xmlTextContent(child.inner);
     });
-    const std::vector<CellRange> ranges = parseRangeList(sqref);
+    std::vector<CellRange> ranges = parseRangeList(sqref);
+    std::erase_if(ranges, isPastTheSheet);
     forEachChild(block.inner, [&](const XmlElement& child) {
       if (child.open.local != "cfRule") return;
       ExtensionRule rule;
@@ -469,7 +473,8 @@ std::string conditionalFormatsJson(const std::vector<XmlElement>& blocks, const 
 
   for (const XmlElement& block : blocks) {
     if (block.empty()) continue;
-    const std::vector<CellRange> ranges = parseRangeList(decodeXmlEntities(attrValue(block.open.attrs, "sqref")));
+    std::vector<CellRange> ranges = parseRangeList(decodeXmlEntities(attrValue(block.open.attrs, "sqref")));
+    std::erase_if(ranges, isPastTheSheet);
     if (ranges.empty()) continue;
     forEachChild(block.inner, [&](const XmlElement& cfRule) {
       if (cfRule.open.local != "cfRule") return;

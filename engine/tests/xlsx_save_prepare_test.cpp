@@ -1,0 +1,77 @@
+// The one save preparation: a saved record whose features sit in the component's resources list is
+// written with them lifted onto its sheets, the same whether the app or tovals-convert saves it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xlsx_write_test_support.h"
+
+namespace tovals {
+namespace {
+
+using namespace tovals::testing;
+
+std::string savedRecord() {
+  const std::string link =
+      R"({"v":"x","p":{"body":{"dataStream":"x\r\n","customRanges":[{"startIndex":0,"endIndex":0,"properties":{"url":"https://x.example/"}}]}}})";
+  const std::string filters =
+      R"({\"a\":{\"ref\":{\"startRow\":0,\"endRow\":9,\"startColumn\":0,\"endColumn\":2},\"filterColumns\":[{\"colId\":1,\"filters\":{\"filters\":[\"x\"]}}],\"cachedFilteredOut\":[3]},)"
+      R"(\"b\":{\"ref\":{\"startRow\":0}},\"gone\":{\"ref\":{\"startRow\":0,\"endRow\":1,\"startColumn\":0,\"endColumn\":0}}})";
+  const std::string rules =
+      R"({\"a\":[],\"b\":[{\"cfId\":\"r\",\"priority\":1,\"ranges\":[{\"startRow\":0,\"endRow\":0,\"startColumn\":0,\"endColumn\":0}],\"rule\":{\"type\":\"duplicateValues\"}}]})";
+  const std::string validations =
+      R"({\"a\":[{\"uid\":\"v\",\"type\":\"list\",\"formula1\":\"\\\"Yes,No\\\"\",\"operator\":\"between\",\"errorStyle\":\"warning\",\"showDropDown\":false,)"
+      R"(\"promptText\":\"Pick\",\"ranges\":[{\"startRow\":1,\"endRow\":3,\"startColumn\":1,\"endColumn\":2}]},)"
+      R"({\"uid\":\"w\",\"type\":\"checkbox\",\"ranges\":[{\"startRow\":0,\"endRow\":0,\"startColumn\":0,\"endColumn\":0}]}]})";
+  return R"({"id":"w","sheetOrder":["a","b","c"],"sheets":{)"
+         R"("a":{"id":"a","name":"A","cellData":{"0":{"0":)" + link + R"(}},"protection":{"locked":true,"rawAttrs":" sheet=\"1\" objects=\"1\""},)"
+         R"("conditionalFormatting":[{"cfId":"stale","priority":1,"ranges":[{"startRow":0,"endRow":0,"startColumn":0,"endColumn":0}],"rule":{"type":"uniqueValues"}}]},)"
+         R"("b":{"id":"b","name":"B","hyperlinks":[{"row":0,"column":0,"url":"https://kept.example/","external":true}],"protection":{"locked":false,"rawAttrs":""}},)"
+         R"("c":{"id":"c","name":"C","protection":{"locked":true}}},)"
+         R"("resources":[{"name":"SHEET_FILTER_PLUGIN","data":")" + filters + R"("},)"
+         R"({"name":"SHEET_CONDITIONAL_FORMATTING_PLUGIN","data":")" + rules + R"("},)"
+         R"({"name":"SHEET_DATA_VALIDATION_PLUGIN","data":")" + validations + R"("}],)"
+         R"("definedNames":[{"name":"Total","formulaOrRefString":"A!$A$1"},{"name":"","formulaOrRefString":"A!$A$2"},{"name":"Empty","formulaOrRefString":""}]})";
+}
+
+TEST(XlsxSavePrepare, FeaturesOfTheResourcesReachTheirSheets) {
+  const Package package = buildPackage(savedRecord());
+  const std::string a = partText(package, "xl/worksheets/sheet1.xml");
+  const std::string b = partText(package, "xl/worksheets/sheet2.xml");
+  const std::string c = partText(package, "xl/worksheets/sheet3.xml");
+
+  // Filters: the record's range and columns, never the cached rows; a sheet with a broken ref has none.
+  EXPECT_TRUE(contains(a, R"(<autoFilter ref="A1:C10"><filterColumn colId="1"><filters><filter val="x"/></filters></filterColumn></autoFilter>)")) << a;
+  EXPECT_FALSE(contains(b, "<autoFilter"));
+  // Rules: the resources entry is the live list; an empty list there leaves the sheet's own.
+  EXPECT_TRUE(contains(b, R"(<cfRule type="duplicateValues" priority="1">)")) << b;
+  EXPECT_TRUE(contains(a, R"(<cfRule type="uniqueValues")")) << a;
+  // Validations: written types only, ranges as text, the error style and the prompt carried.
+  EXPECT_TRUE(contains(a, R"(<dataValidations count="1"><dataValidation type="list" errorStyle="warning" prompt="Pick" sqref="B2:C4"><formula1>"Yes,No"</formula1></dataValidation></dataValidations>)")) << a;
+  // Links: the cells' own; a sheet whose cells have none keeps its records.
+  EXPECT_TRUE(contains(a, R"(<hyperlink ref="A1")")) << a;
+  EXPECT_TRUE(contains(b, R"(<hyperlink ref="A1")")) << b;
+  EXPECT_TRUE(contains(partText(package, "xl/worksheets/_rels/sheet2.xml.rels"), "https://kept.example/"));
+  // Protection: only a locked sheet, with its attribute text.
+  EXPECT_TRUE(contains(a, R"(<sheetProtection sheet="1" objects="1"/>)")) << a;
+  EXPECT_FALSE(contains(b, "<sheetProtection"));
+  EXPECT_TRUE(contains(c, "<sheetProtection")) << c;
+  // Names: only those with a name and a reference.
+  const std::string workbook = partText(package, "xl/workbook.xml");
+  EXPECT_TRUE(contains(workbook, R"(<definedName name="Total">A!$A$1</definedName>)")) << workbook;
+  EXPECT_FALSE(contains(workbook, "Empty"));
+}
+
+TEST(XlsxSavePrepare, ResourcesThatDoNotParseChangeNothing) {
+  const std::string record =
+      R"({"sheetOrder":["a"],"sheets":{"a":{"id":"a","name":"A","dataValidations":[{"type":"whole","sqref":"A1","formula1":"1"}]}},)"
+      R"("resources":[{"name":"SHEET_DATA_VALIDATION_PLUGIN","data":"oops"},{"name":"SHEET_FILTER_PLUGIN","data":7},)"
+      R"({"name":"SHEET_CONDITIONAL_FORMATTING_PLUGIN","data":"[1,2]"}]})";
+  const std::string sheet = partText(buildPackage(record), "xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(contains(sheet, R"(<dataValidation type="whole" sqref="A1"><formula1>1</formula1></dataValidation>)")) << sheet;
+  EXPECT_FALSE(contains(sheet, "<autoFilter"));
+  EXPECT_FALSE(contains(sheet, "<conditionalFormatting"));
+}
+
+}  // namespace
+}  // namespace tovals
