@@ -80,7 +80,8 @@ TEST(XlsxWriteFeaturesElements, ConditionalFormats) {
                               R"({"index":1,"color":"FFFFFF00","value":{"type":"percent","value":50}},{"index":2,"color":"FF00FF00","value":{"type":"max"}}]})"),
          {R"(<colorScale><cfvo type="min"/><cfvo type="percent" val="50"/><cfvo type="max"/><color rgb="FFFF0000"/><color rgb="FFFFFF00"/><color rgb="FF00FF00"/></colorScale>)"}, {}},
         {"data bar", rule(R"({"type":"dataBar","isShowValue":false,"config":{"min":{"type":"num","value":0},"max":{"type":"max"},"positiveColor":"FF112233","nativeColor":"FF445566"}})"),
-         {R"(<cfRule type="dataBar" priority="2"><dataBar><cfvo type="num" val="0"/><cfvo type="max"/><color rgb="FF112233"/></dataBar></cfRule>)"}, {"445566"}},
+         {R"(<cfRule type="dataBar" priority="2"><dataBar showValue="0"><cfvo type="num" val="0"/><cfvo type="max"/><color rgb="FF112233"/></dataBar><extLst>)",
+          R"(<x14:negativeFillColor rgb="FF445566"/>)"}, {}},
         {"data bar without config", rule(R"({"type":"dataBar"})"), {R"(<dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar>)"}, {}},
         {"two rules on one range stay apart",
          R"("conditionalFormatting":[{"ranges":[)" + range + R"(],"priority":1,"rule":{"type":"cellIs","operator":"equal","value":1}},)"
@@ -135,7 +136,7 @@ TEST(XlsxWriteFeaturesElements, DifferentialFormatsAreNumberedAcrossSheets) {
                          R"(<dxf><font><i/></font></dxf><dxf><fill><patternFill><bgColor rgb="FF00FF00"/></patternFill></fill></dxf>)"
                          R"(<dxf><font><b/><color rgb="FF9C5700"/></font><fill><patternFill><bgColor rgb="FFFFEB9C"/></patternFill></fill></dxf></dxfs></styleSheet>)"));
     const std::string a = partText(package, "xl/worksheets/sheet1.xml");
-    EXPECT_TRUE(contains(a, R"(operator="equal" dxfId="0">)"));
+    EXPECT_TRUE(contains(a, R"(type="cellIs" dxfId="0" priority=)"));
     EXPECT_TRUE(contains(a, R"(operator="equal"><formula>)"));  // the unstyled one
     EXPECT_TRUE(contains(a, R"(dxfId="1")"));
     const std::string b = partText(package, "xl/worksheets/sheet2.xml");
@@ -216,9 +217,9 @@ TEST(XlsxWriteFeaturesElements, Hyperlinks) {
          R"("cellData":{"3":{"2":{"v":"see","p":{"body":{"dataStream":"see\r\n","customRanges":[{"rangeType":0,"properties":{"url":"Sheet2!A1"}},)"
          R"({"properties":{"url":""}},{"properties":{"url":"https://b"}}]}}}},"0":{"0":{"p":{"body":{"dataStream":"x\r\n","customRanges":[{"properties":{"url":"https://a"}}]}}}}},"hyperlinks":[])",
          {R"(<hyperlinks><hyperlink ref="A1" r:id="rId1"/><hyperlink ref="C4" location="Sheet2!A1"/><hyperlink ref="C4" r:id="rId2"/></hyperlinks>)"}, {}},
-        {"the sheet's records win over the cells",
+        {"the cells' links win over the sheet's records, which may be stale",
          R"("cellData":{"0":{"0":{"v":"x","p":{"body":{"customRanges":[{"properties":{"url":"https://cell"}}]}}}}},"hyperlinks":[{"row":1,"column":1,"url":"https://record","external":true}])",
-         {R"(<hyperlinks><hyperlink ref="B2" r:id="rId1"/></hyperlinks>)"}, {"ref=\"A1\""}},
+         {R"(<hyperlinks><hyperlink ref="A1" r:id="rId1"/></hyperlinks>)"}, {"ref=\"B2\""}},
     });
     const std::string rels = partText(buildPackage(oneSheet(R"("hyperlinks":[{"row":0,"column":0,"url":"https://e.org/?a=1&b=\"2\"\n","external":true}])")),
                                       "xl/worksheets/_rels/sheet1.xml.rels");

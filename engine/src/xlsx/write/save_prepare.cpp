@@ -164,7 +164,7 @@ void reduceProtection(JsonDocument& doc) {
         JsonValue* protection = mutableMember(&sheet, "protection");
         if (!protection) continue;
         const JsonValue* locked = member(protection, "locked");
-        if (locked && locked->IsBool() && locked->GetBool()) {
+        if (isOn(locked)) {
             const std::string_view raw = textOf(member(protection, "rawAttrs")).value_or("");
             JsonValue reduced(rapidjson::kObjectType);
             setMember(reduced, "locked", JsonValue(true), allocator);
