@@ -202,6 +202,70 @@ describe('comments', () => {
     assert.equal(byRef.E7, undefined, 'the deleted comment is gone from the file');
     await editor.context.close();
   });
+
+  test('markers stay on their cells when the sheet scrolls, zooms and freezes, and leave with their cells', async () => {
+    const editor = await openEditor(started);
+    const { page } = editor;
+    await openWithComments(editor, '/books/far.tovals', [
+      { ref: 'B2', author: 'Ann', text: 'top' },
+      { ref: 'C40', author: 'Bob', text: 'far down' },
+      { ref: 'A45', author: 'Cy', text: 'left pane' },
+    ]);
+    await waitForMarkers(page, ['B2']);
+    await page.mouse.move(640, 500);
+    await page.mouse.wheel(0, 1000);
+    await waitForMarkers(page, ['A45', 'C40']);
+    await assertMarkersOnTheirCells(page);
+
+    await page.evaluate(() => {
+      const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+      sheet.setFrozenColumns(1);
+      sheet.zoom(1.3);
+    });
+    await page.waitForTimeout(600);
+    await assertMarkersOnTheirCells(page);
+    await page.mouse.move(640, 500);
+    await page.mouse.wheel(600, 0);
+    await page.waitForTimeout(600);
+    // Column A stays in its frozen pane; column C scrolled out of view.
+    await waitForMarkers(page, ['A45']);
+    await assertMarkersOnTheirCells(page);
+
+    await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().hideRows(44, 1));
+    await waitForMarkers(page, []);
+    await editor.context.close();
+  });
+
+  test('typed comments are saved in both formats beside the file ones and come back on reopen', async () => {
+    const editor = await openEditor(started);
+    const { page, host } = editor;
+    await openWithComments(editor, '/books/both.tovals', [{ ref: 'A1', author: 'Ann', text: 'from the file' }]);
+    await addComment(page, 'B3', 'Zoe', 'typed here');
+
+    host.saveAnswers.push('/books/both-copy.tovals');
+    await chooseMenu(page, 'file', 'save-as');
+    await waitForState(page, { currentPath: '/books/both-copy.tovals', dirty: false });
+    assert.deepEqual(savedComments(host, '/books/both-copy.tovals')[0], [
+      { ref: 'A1', author: 'Ann', text: 'from the file' },
+      { ref: 'B3', author: 'Zoe', text: 'typed here' },
+    ]);
+    // Still shown after the save, and written once only by a second save.
+    await waitForMarkers(page, ['A1', 'B3']);
+
+    host.saveAnswers.push('/books/both.xlsx');
+    await chooseMenu(page, 'file', 'save-as');
+    await waitForState(page, { currentPath: '/books/both.xlsx', dirty: false });
+    await chooseMenu(page, 'file', 'new-workbook');
+    await waitForMarkers(page, []);
+
+    host.openAnswers.push('/books/both.xlsx');
+    await chooseMenu(page, 'file', 'open');
+    await waitForState(page, { currentPath: '/books/both.xlsx' });
+    await waitForMarkers(page, ['A1', 'B3']);
+    assert.deepEqual(await hoverMarker(page, 'B3'), { author: 'Zoe', shownAuthor: 'uppercase', text: 'typed here' });
+    assert.deepEqual(editor.alerts, []);
+    await editor.context.close();
+  });
 });
 
 async function printedTable(page) {
