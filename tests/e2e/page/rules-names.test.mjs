@@ -19,7 +19,7 @@ import {
 import { xlsxPart } from '../support/zip-entries.mjs';
 
 // A case that hangs (a frozen page) fails alone instead of holding the whole run.
-const CASE_TIMEOUT_MS = 240_000;
+const CASE_TIMEOUT_MS = 120_000;
 
 let started;
 let editor;
