@@ -139,9 +139,10 @@ export function buildMenus(inputs: MenuInputs): MenuDef[] {
     {
       label: 'Insert',
       items: [
-        item('Row Above', undefined, run(act.COMMANDS.insertRowBefore)),
+        // Inserting before the selection needs the count spelled out; after it, the component takes one.
+        item('Row Above', undefined, () => act.runCommand(facade, act.COMMANDS.insertRowBefore, { value: 1 })),
         item('Row Below', undefined, run(act.COMMANDS.insertRowAfter)),
-        item('Column Left', undefined, run(act.COMMANDS.insertColumnBefore)),
+        item('Column Left', undefined, () => act.runCommand(facade, act.COMMANDS.insertColumnBefore, { value: 1 })),
         item('Column Right', undefined, run(act.COMMANDS.insertColumnAfter)),
         SEPARATOR,
         item('Comment...', 'Ctrl+Shift+M', () => act.requestInsertComment(facade)),
