@@ -37,14 +37,24 @@ after(async () => {
   await started?.close();
 });
 
-// Every test starts on a blank, clean workbook.
+// Every test starts on a blank, clean workbook. A case that left changes unsaved gets New's
+// "Unsaved Changes" question, answered Don't Save: New waits for that answer, so the hook must not
+// wait for New itself before answering. The hook is bounded like a case, since a hook has no limit
+// of its own and one that waits forever stops the whole file.
 beforeEach(async () => {
   // New is ignored while the last save is still finishing.
   await page.waitForFunction(() => !window.__tovals.controller.getState().busy);
-  await page.evaluate(() => window.__tovals.controller.doNew());
+  const { dirty } = await controllerState(page);
+  const newDone = page.evaluate(() => window.__tovals.controller.doNew());
+  if (dirty) {
+    const question = dialogNamed(page, 'Unsaved Changes');
+    await question.getByRole('button', { name: "Don't Save" }).click();
+    await question.waitFor({ state: 'detached' });
+  }
+  await newDone;
   await waitForState(page, { dirty: false, currentPath: null });
   editor.alerts.length = 0;
-});
+}, { timeout: CASE_TIMEOUT_MS });
 
 function setValues(a1, rows) {
   return page.evaluate(
