@@ -46,7 +46,7 @@ TEST(DocxReadPackage, TheMainDocumentIsFoundThroughTheRootRelationship) {
         "relationships/officeDocument\" Target=\"/doc/main.xml\"/></Relationships>"},
        {"doc/main.xml", documentXml(para("moved") + picture("rIdImg"))},
        {"doc/_rels/main.xml.rels", imageRels({{"rIdImg", "pics/a.gif"}})},
-       {"doc/pics/a.gif", "GIF"}});
+       {"doc/pics/a.gif", "GIF89a"}});
   EXPECT_EQ(grid(sheetAt(doc, 0)), (Grid{{"moved"}}));
   EXPECT_TRUE(doc.HasMember("tovalsDrawings"));
 }

@@ -53,7 +53,8 @@ Parts fullWorkbook() {
   parts["xl/drawings/drawing1.xml"] = kDrawing;
   parts["xl/drawings/_rels/drawing1.xml.rels"] =
       typedRelsXml({{"rId1", "image", "../media/image1.png", ""}, {"rId2", "chart", "../charts/chart1.xml", ""}});
-  parts["xl/media/image1.png"] = "not really a png";
+  // Pictures are typed by their bytes: the signature is all the reader looks at.
+  parts["xl/media/image1.png"] = std::string("\x89PNG\r\n\x1A\n", 8) + "rest of the picture";
   return parts;
 }
 
