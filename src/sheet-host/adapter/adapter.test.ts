@@ -370,6 +370,21 @@ describe('resources and the whole record', () => {
     expect(saved.sheets?.a.tabColor).toBe('#123123');
   });
 
+  test('number cells are typed as numbers for the component; other cells and given types are left alone', () => {
+    const record = {
+      sheets: {
+        a: {
+          cellData: {
+            0: { 0: { v: 3 }, 1: { v: '3' }, 2: { v: 4, t: 1 }, 3: { v: 5, f: '=2+3' }, 4: { v: true }, 5: { s: 'x' } },
+          },
+        },
+      },
+    } as unknown as WorkbookSnapshot;
+    prepareForComponent(record);
+    const row = record.sheets?.a.cellData?.[0] as Record<number, { t?: number }>;
+    expect([0, 1, 2, 3, 4, 5].map((column) => row[column].t)).toEqual([2, undefined, 1, 2, undefined, undefined]);
+  });
+
   test.each([null, 42, 'text', [1, 2]])('%o passes the load preparation untouched', (value) => {
     const copy = structuredClone(value);
     expect(prepareForComponent(value)).toEqual({ resources: [], tabColors: {} });

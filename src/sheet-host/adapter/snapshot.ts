@@ -16,13 +16,18 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return !!value && typeof value === 'object' && !Array.isArray(value);
 }
 
-function convertCellColors(sheet: SheetSnapshot): void {
+// The component ranks and scales (colour scales, data bars, icon sets, top/bottom, above average) only
+// cells typed as numbers, while a file's number cells arrive with a value alone: type them on the way in.
+const NUMBER_CELL_TYPE = 2;
+
+function adaptCells(sheet: SheetSnapshot): void {
   const rows = sheet.cellData;
   if (!isObject(rows)) return;
   for (const row of Object.values(rows)) {
     if (!isObject(row)) continue;
     for (const cell of Object.values(row)) {
       if (!isObject(cell)) continue;
+      if (typeof cell.v === 'number' && cell.t === undefined) cell.t = NUMBER_CELL_TYPE;
       if (isObject(cell.s)) convertStyleColors(cell.s);
       const runs = (cell.p as { body?: { textRuns?: unknown } } | undefined)?.body?.textRuns;
       if (Array.isArray(runs)) for (const run of runs) if (isObject(run)) convertStyleColors(run.ts);
@@ -54,7 +59,7 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
           sheet.tabColor = component;
         }
       }
-      convertCellColors(sheet);
+      adaptCells(sheet);
     }
   }
   return memo;
