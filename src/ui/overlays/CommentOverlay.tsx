@@ -56,13 +56,30 @@ function gather(facade: FUniver): { grid: ScreenRect | null; shown: ShownComment
   }
 }
 
+type Placement = { grid: ScreenRect | null; shown: ShownComment[] };
+
+const rectKey = (r: ScreenRect | null) => (r ? `${r.left},${r.top},${r.width},${r.height}` : '-');
+
+// The grid announces every command (selection moves, the print copy's refresh), most of which move
+// nothing: an unchanged placement keeps the same record, so a pop-up under a resting pointer stays.
+export function samePlacement(a: Placement, b: Placement): boolean {
+  if (rectKey(a.grid) !== rectKey(b.grid) || a.shown.length !== b.shown.length) return false;
+  return a.shown.every((c, i) => {
+    const d = b.shown[i];
+    return c.ref === d.ref && c.text === d.text && c.author === d.author && rectKey(c.rect) === rectKey(d.rect);
+  });
+}
+
 export function CommentOverlay({ facade }: { facade: FUniver }) {
-  const [placed, setPlaced] = useState<{ grid: ScreenRect | null; shown: ShownComment[] }>({ grid: null, shown: [] });
+  const [placed, setPlaced] = useState<Placement>({ grid: null, shown: [] });
   const [popup, setPopup] = useState<Popup | null>(null);
   const host = document.getElementById(HOST_ELEMENT_ID);
 
   useEffect(() => {
-    const refresh = () => setPlaced(gather(facade));
+    const refresh = () => {
+      const next = gather(facade);
+      setPlaced((current) => (samePlacement(current, next) ? current : next));
+    };
     refresh();
     const unsubscribe = cellScreenFor(facade).subscribe(refresh);
     window.addEventListener(COMMENTS_CHANGED_EVENT, refresh);
