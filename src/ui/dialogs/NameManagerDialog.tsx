@@ -64,7 +64,9 @@ function NameTable({
                 data-testid={`name-row-${row.name}`}
                 onDoubleClick={() => enabled && onEdit(row)}
               >
-                <td className="name-manager__name">{row.name}</td>
+                <td className="name-manager__name" title={row.name}>
+                  {row.name}
+                </td>
                 <td>{scopeLabel(row)}</td>
                 <td className="name-manager__cut" title={row.formulaOrRefString}>
                   {row.formulaOrRefString}

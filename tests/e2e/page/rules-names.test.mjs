@@ -533,7 +533,7 @@ describe('sheet protection', () => {
     await password.fill('s3cret');
     await confirmation.fill('s3cre');
     await dialog.getByRole('button', { name: 'Protect' }).click();
-    assert.equal(await errorLine(), 'Password and confirmation do not match.');
+    await until(async () => (await errorLine()) === 'Password and confirmation do not match.', 'the mismatch line');
     assert.deepEqual(await locked(), { protected: false, record: null });
     await confirmation.fill('s3cret');
     await page.keyboard.press('Enter');
@@ -547,8 +547,9 @@ describe('sheet protection', () => {
     assert.doesNotMatch(xml, /s3cret/);
 
     const unprotect = await openProtection('unprotect');
+    // The check runs after the click's handler returns: wait for its line.
     await unprotect.getByRole('button', { name: 'Unprotect' }).click();
-    assert.equal(await errorLine(), 'This sheet has a password. Enter it to unprotect.');
+    await until(async () => (await errorLine()) === 'This sheet has a password. Enter it to unprotect.', 'the password-needed line');
     await unprotect.getByPlaceholder('Enter password').fill('S3cret');
     await unprotect.getByRole('button', { name: 'Unprotect' }).click();
     await until(async () => (await errorLine()) === 'The password is incorrect. The sheet stays protected.', 'the wrong-password line');
