@@ -84,8 +84,12 @@ def ods_charts(files, outdir, home):
     return found
 
 
-def sheet_csvs(outdir, stem):
-    return {os.path.basename(p)[len(stem) + 1:]: p for p in glob.glob(os.path.join(outdir, glob.escape(stem) + "-*.csv"))}
+def sheet_csvs(outdir, stem, stems=()):
+    """The CSVs of one file's sheets. A file whose name extends `stem` ("a" and "a-b") shares the pattern: the
+    CSVs of every such longer name among `stems` are left out."""
+    longer = [o for o in stems if o != stem and o.startswith(stem + "-")]
+    return {os.path.basename(p)[len(stem) + 1:]: p for p in glob.glob(os.path.join(outdir, glob.escape(stem) + "-*.csv"))
+            if not any(os.path.basename(p).startswith(o + "-") for o in longer)}
 
 
 def record_rows(sheet):
@@ -155,7 +159,7 @@ def check_word_documents(args, convert, checker, work, failures):
     os.makedirs(home, exist_ok=True)
     to_csv([o for _, _, o in written], os.path.join(work, "csv-docx"), home)
     for stem, record, out in written:
-        got = sheet_csvs(os.path.join(work, "csv-docx"), stem)
+        got = sheet_csvs(os.path.join(work, "csv-docx"), stem, [s for s, _, _ in written])
         sheets = [record["sheets"][sid] for sid in record["sheetOrder"]]
         if len(got) != len(sheets):
             failures.append(f"{stem}.docx: LibreOffice sees {len(got)} sheets in the workbook, the record has {len(sheets)}")
@@ -230,10 +234,11 @@ def main():
         os.makedirs(home, exist_ok=True)
         to_csv([s for s, _ in written], os.path.join(work, "csv-original"), home)
         to_csv([o for _, o in written], os.path.join(work, "csv-ours"), home)
+        stems = [os.path.splitext(os.path.basename(src))[0] for src, _ in written]
         for src, out in written:
             stem = os.path.splitext(os.path.basename(src))[0]
-            want = sheet_csvs(os.path.join(work, "csv-original"), stem)
-            got = sheet_csvs(os.path.join(work, "csv-ours"), stem)
+            want = sheet_csvs(os.path.join(work, "csv-original"), stem, stems)
+            got = sheet_csvs(os.path.join(work, "csv-ours"), stem, stems)
             if not want:
                 continue  # LibreOffice cannot read the original itself: nothing to compare against
             if set(want) != set(got):
