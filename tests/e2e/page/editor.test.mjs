@@ -13,6 +13,7 @@ import {
   closeMenus,
   controllerState,
   openEditor,
+  discardUnsavedChangesOnQuestion,
   openFlyout,
   startBrowser,
   typeIntoCell,
@@ -102,6 +103,8 @@ describe('documents: new, open, save and save as', () => {
   before(async () => {
     editor = await openEditor(started);
     ({ page, host } = editor);
+    // These cases leave edits behind on purpose before New and Open.
+    await discardUnsavedChangesOnQuestion(page);
   });
 
   after(async () => {

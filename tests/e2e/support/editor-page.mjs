@@ -170,6 +170,27 @@ export function activeSheetInfo(page) {
   });
 }
 
+/**
+ * Answers every "Unsaved Changes" question of the window with Don't Save, for suites that test what New
+ * and Open do rather than the question itself (which has tests of its own).
+ */
+export async function discardUnsavedChangesOnQuestion(page) {
+  const install = () => {
+    const answer = () => {
+      for (const dialog of document.querySelectorAll('[role="dialog"]')) {
+        const title = document.getElementById(dialog.getAttribute('aria-labelledby') ?? '')?.textContent;
+        if (title !== 'Unsaved Changes') continue;
+        const button = [...dialog.querySelectorAll('button')].find((candidate) => candidate.textContent === "Don't Save");
+        button?.click();
+      }
+    };
+    new MutationObserver(answer).observe(document.documentElement, { childList: true, subtree: true });
+  };
+  // Now, and again after every reload.
+  await page.addInitScript(install);
+  await page.evaluate(install);
+}
+
 /** The modal dialog labelled by `title`. */
 export function dialogNamed(page, title) {
   return page.getByRole('dialog', { name: title });
