@@ -16,6 +16,7 @@ import {
   typeIntoCell,
   until,
   waitForState,
+  discardUnsavedChangesOnQuestion,
 } from '../support/editor-page.mjs';
 
 let started;
@@ -27,6 +28,8 @@ before(async () => {
   started = await startBrowser();
   editor = await openEditor(started);
   ({ page, host } = editor);
+  // The menus are tried on a workbook with edits: Exit's unsaved-changes question gets Don't Save.
+  await discardUnsavedChangesOnQuestion(page);
 });
 
 after(async () => {

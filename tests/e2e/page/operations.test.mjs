@@ -6,6 +6,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { UI_DIR, launchChromium, serveBuiltPage } from '../support/built-page.mjs';
+import { zipEntries } from '../support/zip-entries.mjs';
 
 const uiDir = UI_DIR;
 
@@ -152,17 +153,20 @@ test('a loaded record is drawn as the file means it and comes back out unchanged
   assert.equal(out.resources.filter((entry) => entry.name === 'TOVALS_FUTURE_FEATURE').length, 1);
 });
 
-test('the XLSX preparation lifts the features onto the sheets', async () => {
-  const prepared = await page.evaluate(() => {
-    const { handle, operations: ops } = window.__tovals;
+test('the workbook written for .xlsx carries the rules, validations and protection on their sheets', async () => {
+  // The engine's writer lifts the features out of the resources list; the page only adds its own state.
+  const bytes = await page.evaluate(async () => {
+    const { handle, operations: ops, xlsx } = window.__tovals;
     const snapshot = ops.extractSnapshot(handle.univerAPI);
     ops.prepareXlsxSnapshot(handle.univerAPI, snapshot);
-    return snapshot;
+    return Array.from(await xlsx.buildXlsx(snapshot));
   });
-  const main = prepared.sheets.main;
-  assert.equal(main.conditionalFormatting[0].rule.type, 'cellIs');
-  assert.deepEqual(main.dataValidations, [{ type: 'list', sqref: 'A6:A7', showErrorMessage: true, formula1: '"Yes,No"', errorStyle: 'stop' }]);
-  assert.deepEqual(prepared.sheets.locked.protection, { locked: true, rawAttrs: ' sheet="1"' });
+  const entries = zipEntries(Buffer.from(bytes));
+  const sheet = (n) => entries.get(`xl/worksheets/sheet${n}.xml`)?.toString('utf8') ?? '';
+  assert.match(sheet(1), /<cfRule [^>]*type="cellIs"/);
+  assert.match(sheet(1), /<dataValidation [^>]*sqref="A6:A7"/);
+  assert.match(sheet(1), /<formula1>(&quot;|")Yes,No(&quot;|")<\/formula1>/);
+  assert.match(sheet(3), /<sheetProtection [^>]*sheet="1"/);
 });
 
 test('a loaded workbook is clean; a selection move dirties it, undo and redo do not', async () => {
