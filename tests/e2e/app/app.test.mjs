@@ -107,16 +107,29 @@ test('a workbook from another program opens, takes an edit, saves as .tovals and
     const [source, saved] = args;
     const t = window.__tovals;
     const facade = t.handle.univerAPI;
-    const open = (file) => t.controller ? t.controller.doOpen(file) : t.operations.loadWorkbookFromPath(t.handle.univer, facade, file);
-    const cell = (a1) => facade.getActiveWorkbook().getActiveSheet().getRange(a1).getValue();
-    await open(source);
-    const opened = { name: facade.getActiveWorkbook().getActiveSheet().getSheetName(), c2: cell('C2'), c6: cell('C6') };
-    facade.getActiveWorkbook().getActiveSheet().getRange('A1').setValue('checked by hand');
-    const written = await t.operations.saveWorkbookToPath(facade, saved);
-    if (t.controller) t.controller.doNew(); else t.operations.newWorkbook(facade);
-    const blank = cell('C2');
-    await open(saved);
-    return { opened, written, blank, c2: cell('C2'), c6: cell('C6'), a1: cell('A1') };`, [source, saved]);
+    // The edits here are thrown away on purpose: New and Open's unsaved-changes question gets Don't Save.
+    const answering = setInterval(() => {
+      const button = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Don't Save");
+      button?.click();
+    }, 100);
+    const settled = async () => {
+      for (let i = 0; i < 300 && (t.controller.getState().busy || t.controller.getState().dirty); i++) await new Promise((r) => setTimeout(r, 100));
+    };
+    try {
+      const open = async (file) => { await t.controller.doOpen(file); await settled(); };
+      const cell = (a1) => facade.getActiveWorkbook().getActiveSheet().getRange(a1).getValue();
+      await open(source);
+      const opened = { name: facade.getActiveWorkbook().getActiveSheet().getSheetName(), c2: cell('C2'), c6: cell('C6') };
+      facade.getActiveWorkbook().getActiveSheet().getRange('A1').setValue('checked by hand');
+      const written = await t.operations.saveWorkbookToPath(facade, saved);
+      t.controller.doNew();
+      await settled();
+      const blank = cell('C2');
+      await open(saved);
+      return { opened, written, blank, c2: cell('C2'), c6: cell('C6'), a1: cell('A1') };
+    } finally {
+      clearInterval(answering);
+    }`, [source, saved]);
   assert.deepEqual(result.opened, { name: 'Data Types', c2: 'Hello World.', c6: 123.45 });
   assert.deepEqual(result.written, { ok: true, path: saved });
   assert.ok(result.blank === null || result.blank === undefined || result.blank === '', `a new workbook is blank, not ${result.blank}`);
