@@ -404,6 +404,9 @@ describe('dirty tracking', () => {
     [{ id: 'doc.command-replace-snapshot' }, false],
     [{ id: 'formula.mutation.set-formula-calculation-start' }, false],
     [{ id: 'sheet.operation.set-activate-cell-edit' }, false],
+    [{ id: 'sheet.command.set-scroll-relative' }, false],
+    [{ id: 'sheet.operation.set-scroll', params: { sheetViewStartRow: 40 } }, false],
+    [{ id: 'sheet.operation.set-zoom-ratio', params: { zoomRatio: 1.5 } }, true],
   ])('%o marks dirty: %s', (notice, expected) => {
     expect(commandMarksDirty(notice)).toBe(expected);
   });

@@ -7,7 +7,16 @@ export const REDO_COMMAND_ID = 'univer.command.redo';
 
 const HOUSEKEEPING_PREFIXES = ['doc.', 'formula.'];
 // Follows every selection change to prepare the cell editor; the selection itself already counts.
-const HOUSEKEEPING_IDS = new Set(['sheet.operation.set-activate-cell-edit']);
+// Scrolling moves the view, not the workbook: counted, it would ask "Save changes?" after a mere scroll.
+const HOUSEKEEPING_IDS = new Set([
+  'sheet.operation.set-activate-cell-edit',
+  'sheet.command.scroll-view',
+  'sheet.command.scroll-view-reset',
+  'sheet.command.scroll-to-cell',
+  'sheet.command.set-scroll-relative',
+  'sheet.operation.set-scroll',
+  'sheet.operation.scroll-to-range',
+]);
 
 export interface CommandNotice {
   id: string;
