@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { inflateRawSync } from 'node:zlib';
 import { startDriver, Session } from '../support/webdriver.mjs';
-import { captureWindow } from '../support/grid-image.mjs';
+import { captureWindow, realClick } from '../support/grid-image.mjs';
 
 let driver;
 let session;
@@ -93,7 +93,7 @@ function zipPart(bytes, wanted) {
   return null;
 }
 
-test('right click a cell: bold and a fill from the mini toolbar, Top 10 from the menu, saved to .xlsx', async (t) => {
+test('right click a cell: bold and a fill from the mini toolbar, Top 10 from the menu, saved to .xlsx', async () => {
   await session.run(`
     const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
     [10, 40, 20, 50, 30].forEach((value, index) => sheet.getRange('B' + (index + 2)).setValue(value));`);
@@ -149,9 +149,7 @@ test('right click a cell: bold and a fill from the mini toolbar, Top 10 from the
   assert.match(styles, /<fgColor rgb="FFFF0000"\/>/);
   const cell = /<c r="B2"[^>]*s="(\d+)"/.exec(sheetXml);
   assert.ok(cell, 'B2 carries a style');
-  // Writing the Top 10 rule into the file belongs to the writer's own work; until it is there, say so.
-  if (/type="top10"/.test(sheetXml)) assert.match(sheetXml, /<conditionalFormatting sqref="B2:B6">\s*<cfRule type="top10"/);
-  else t.diagnostic('the writer does not write the Top 10 rule yet');
+  assert.match(sheetXml, /<conditionalFormatting sqref="B2:B6">\s*<cfRule type="top10"/);
 });
 
 test('a right click near the bottom edge opens the popup upward, toolbar just above the pointer', async () => {
@@ -183,4 +181,63 @@ test('a right click on the menu bar shows no menu at all', async () => {
   await sleep(500);
   assert.equal(await session.execute(`return document.querySelector('${POPUP}');`), null);
   await keepScreenshot('app-context-menu-bar');
+});
+
+// The clipboard items go through the web view's clipboard, so they are driven with the X pointer:
+// after WebDriver's own right click the page would take every later press for a chord.
+test('Cut, Copy, Paste and Paste Special from the right-click menu move cells through the clipboard', async () => {
+  const TITLE = 'ORVA Tovals';
+  await session.execute(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`);
+  await session.run(`
+    const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().insertSheet('Clipboard');
+    sheet.activate();
+    sheet.getRange('A1').setValue('hello');
+    sheet.getRange('A1').setFontWeight('bold');
+    sheet.getRange('A2').setValue('=1+2');`);
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getSheetName() === 'Clipboard'`, 10000);
+  const cells = () => session.execute(`return window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A1:D4').getValues();`);
+  const menuOn = async (a1) => {
+    const at = await cellCenter(a1);
+    realClick(TITLE, at.x, at.y, 3);
+    await session.waitFor(`document.querySelector('${POPUP}') !== null`, 10000);
+  };
+  const choose = async (...testIds) => {
+    for (const testId of testIds) {
+      const at = await session.execute(`const r = document.querySelector('[data-testid="' + arguments[0] + '"]').getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`, [testId]);
+      realClick(TITLE, at.x, at.y, 1);
+      await sleep(300);
+    }
+    await session.waitFor(`document.querySelector('${POPUP}') === null`, 5000);
+    await sleep(700);
+  };
+
+  await menuOn('A1');
+  await choose('context-menu-copy');
+  await menuOn('C3');
+  await choose('context-menu-paste');
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('C3').getValue() === 'hello'`, 10000);
+  assert.equal((await cellStyle('C3')).bl, 1, 'Paste brings the formatting along');
+
+  await menuOn('A2');
+  await choose('context-menu-cut');
+  await menuOn('D1');
+  await choose('context-menu-paste');
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A2').getValue() === null`, 10000);
+  assert.deepEqual((await cells()).map((row) => row[3]), [3, null, null, null]);
+
+  await menuOn('A1');
+  await choose('context-menu-copy');
+  await menuOn('B4');
+  await choose('context-menu-paste-special-parent', 'context-menu-paste-special-values-only');
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('B4').getValue() === 'hello'`, 10000);
+  assert.equal((await cellStyle('B4')).bl, undefined, 'Values Only leaves the formatting behind');
+  await menuOn('D4');
+  await choose('context-menu-paste-special-parent', 'context-menu-paste-special-formatting-only');
+  await session.waitFor(`(window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('D4').getCellStyleData() ?? {}).bl === 1`, 10000);
+  assert.deepEqual(await cells(), [
+    ['hello', null, null, 3],
+    [null, null, null, null],
+    [null, null, 'hello', null],
+    [null, 'hello', null, null],
+  ]);
 });

@@ -77,10 +77,23 @@ export function controllerState(page) {
 
 /** Waits until the controller's state matches every field of `expected`. */
 export async function waitForState(page, expected) {
-  await page.waitForFunction((want) => {
-    const state = window.__tovals.controller.getState();
-    return Object.entries(want).every(([key, value]) => JSON.stringify(state[key]) === JSON.stringify(value));
-  }, expected);
+  try {
+    await page.waitForFunction((want) => {
+      const state = window.__tovals.controller.getState();
+      return Object.entries(want).every(([key, value]) => JSON.stringify(state[key]) === JSON.stringify(value));
+    }, expected);
+  } catch (error) {
+    // Say what stood in the way: the fields as they are and any dialog left open.
+    const seen = await page
+      .evaluate((keys) => {
+        const state = window.__tovals.controller.getState();
+        const fields = Object.fromEntries(keys.map((key) => [key, state[key]]));
+        const dialogs = [...document.querySelectorAll('[role="dialog"], [role="alertdialog"]')].map((d) => d.textContent.slice(0, 200));
+        return JSON.stringify({ ...fields, busy: state.busy, progress: state.progress, dialogs });
+      }, Object.keys(expected))
+      .catch(() => 'the page did not answer');
+    throw new Error(`waiting for ${JSON.stringify(expected)}: ${error.message}; seen ${seen}`);
+  }
 }
 
 /** Chooses `menu` > `item` by clicking, as a user does (ids as in the menu's test hooks). */

@@ -39,16 +39,35 @@ export function longestRegularRun(positions, step) {
 }
 
 /**
- * The app window's pixels as the X server shows them. Under Xvfb there is no window manager, and GTK's
- * small client-leader window carries the same title, so the window is picked by size.
+ * The app's X window: under Xvfb there is no window manager, and GTK's small client-leader window
+ * carries the same title, so the window is picked by size. Answers its id and screen position.
  */
-export function captureWindow(title) {
+export function findWindow(title) {
   const ids = execFileSync('xdotool', ['search', '--name', title]).toString().trim().split(/\s+/);
   for (const id of ids) {
     const info = execFileSync('xwininfo', ['-id', id]).toString();
     const width = Number(/Width:\s+(\d+)/.exec(info)?.[1] ?? 0);
     const height = Number(/Height:\s+(\d+)/.exec(info)?.[1] ?? 0);
-    if (width >= 400 && height >= 300) return execFileSync('import', ['-window', id, 'png:-'], { maxBuffer: 64 << 20 });
+    if (width >= 400 && height >= 300) {
+      const x = Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)?.[1] ?? 0);
+      const y = Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)?.[1] ?? 0);
+      return { id, x, y };
+    }
   }
   throw new Error(`no window titled ${title}`);
+}
+
+/** The app window's pixels as the X server shows them. */
+export function captureWindow(title) {
+  return execFileSync('import', ['-window', findWindow(title).id, 'png:-'], { maxBuffer: 64 << 20 });
+}
+
+/**
+ * A click of the X server's own pointer at viewport coordinates of the window's web view (button 1 is
+ * the left, 3 the right). WebDriver's synthesized right click never releases its button in WebKit, so
+ * the page goes on believing it held and takes later presses for chords; the real pointer does not.
+ */
+export function realClick(title, x, y, button = 1) {
+  const window = findWindow(title);
+  execFileSync('xdotool', ['mousemove', String(Math.round(window.x + x)), String(Math.round(window.y + y)), 'click', String(button)]);
 }
