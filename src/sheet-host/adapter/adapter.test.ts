@@ -407,6 +407,10 @@ describe('dirty tracking', () => {
     [{ id: 'sheet.command.set-scroll-relative' }, false],
     [{ id: 'sheet.operation.set-scroll', params: { sheetViewStartRow: 40 } }, false],
     [{ id: 'sheet.operation.set-zoom-ratio', params: { zoomRatio: 1.5 } }, true],
+    [{ id: 'sheet.mutation.set-range-values', params: {}, options: { onlyLocal: true, fromFormula: true, applyFormulaCalculationResult: true } }, false],
+    [{ id: 'sheet.mutation.set-range-values', params: {}, options: { onlyLocal: true } }, true],
+    [{ id: 'sheet.mutation.data-validation-formula-mark-dirty', params: {} }, false],
+    [{ id: 'sheet.operation.mark-dirty-row-auto-height', params: {} }, false],
   ])('%o marks dirty: %s', (notice, expected) => {
     expect(commandMarksDirty(notice)).toBe(expected);
   });

@@ -8,8 +8,13 @@ export const REDO_COMMAND_ID = 'univer.command.redo';
 const HOUSEKEEPING_PREFIXES = ['doc.', 'formula.'];
 // Follows every selection change to prepare the cell editor; the selection itself already counts.
 // Scrolling moves the view, not the workbook: counted, it would ask "Save changes?" after a mere scroll.
+// The mark-dirty notices are the component telling its own caches to recompute.
 const HOUSEKEEPING_IDS = new Set([
   'sheet.operation.set-activate-cell-edit',
+  'sheet.mutation.data-validation-formula-mark-dirty',
+  'sheet.mutation.mark-dirty-filter-change',
+  'sheet.operation.mark-dirty-row-auto-height',
+  'sheet.operation.cancel-mark-dirty-row-auto-height',
   'sheet.command.scroll-view',
   'sheet.command.scroll-view-reset',
   'sheet.command.scroll-to-cell',
@@ -22,6 +27,15 @@ export interface CommandNotice {
   id: string;
   type?: number;
   params?: unknown;
+  options?: unknown;
+}
+
+// Computed results of formulas come back as ordinary cell writes, marked as such. They arrive whenever
+// the calculation finishes (seconds after an open on a big workbook): they are not the user's changes.
+function isFormulaResult(options: unknown): boolean {
+  if (!options || typeof options !== 'object') return false;
+  const marks = options as { fromFormula?: unknown; applyFormulaCalculationResult?: unknown };
+  return marks.fromFormula === true || marks.applyFormulaCalculationResult === true;
 }
 
 function isUndoOrRedo(id: unknown): boolean {
@@ -34,7 +48,7 @@ export function commandMarksDirty(notice: CommandNotice): boolean {
   // A mutation carries the id of the command that ran it.
   const trigger = (notice.params as { trigger?: unknown } | null | undefined)?.trigger;
   if (isUndoOrRedo(trigger)) return false;
-  if (HOUSEKEEPING_IDS.has(notice.id)) return false;
+  if (HOUSEKEEPING_IDS.has(notice.id) || isFormulaResult(notice.options)) return false;
   return !HOUSEKEEPING_PREFIXES.some((prefix) => notice.id.startsWith(prefix));
 }
 

@@ -297,6 +297,41 @@ describe('documents: new, open, save and save as', () => {
     assert.equal(host.title, CLEAN_TITLE);
   });
 
+  // The calculation ends whenever it ends (seconds later on a big workbook) and writes its results back
+  // as cell writes; the component then refreshes its own caches. None of that is the user's doing.
+  test('formula results and validation refreshes arriving after an open leave the workbook clean', async () => {
+    await chooseMenu(page, 'file', 'new-workbook');
+    await finished(page, { currentPath: null });
+    await page.evaluate(() => {
+      const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+      sheet.getRange('A1:A2').setValues([[1], [2]]);
+      sheet.getRange('A3').setValue('=SUM(A1:A2)');
+      sheet.getRange('B1').setValue('=RAND()');
+      sheet.getRange('C1:C5').setDataValidation(window.__tovals.handle.univerAPI.newDataValidation().requireFormulaSatisfied('=C1>A1').build());
+    });
+    for (const path of ['/books/calculated.tovals', '/books/calculated.xlsx']) {
+      await saveAsThroughMenu(editor, path);
+      await chooseMenu(page, 'file', 'new-workbook');
+      await finished(page, { currentPath: null, dirty: false });
+      await page.evaluate(() => {
+        window.__resultsSeen = 0;
+        const api = window.__tovals.handle.univerAPI;
+        api.addEvent(api.Event.CommandExecuted, (notice) => {
+          if (notice.options?.applyFormulaCalculationResult) window.__resultsSeen += 1;
+        });
+      });
+      await openThroughMenu(editor, path);
+      await finished(page, { currentPath: path, dirty: false });
+      await page.waitForFunction(() => window.__resultsSeen > 0);
+      await workbookSettled(page);
+      // A calculation that ends after the open's own steps, as it does on a big workbook or a busy machine.
+      await page.evaluate(() => window.__tovals.handle.univerAPI.getFormula().executeCalculation());
+      await page.waitForFunction(() => window.__resultsSeen > 1);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal((await controllerState(page)).dirty, false, path);
+    }
+  });
+
   test('after saving and reopening, Undo does not bring back the edits from before the reopen', async () => {
     await chooseMenu(page, 'file', 'new-workbook');
     await finished(page, { currentPath: null, dirty: false });
