@@ -10,6 +10,7 @@ import {
   rememberLoadMemo,
 } from '../sheet-host/adapter';
 import { getOrCreateDrawingBridge, type TovalsDrawingsMap } from '../sheet-host/drawing-bridge';
+import { setCalculationAtLoad } from '../sheet-host/formula-sync';
 import {
   DEFAULT_COLUMN_WIDTH,
   DEFAULT_ROW_HEIGHT,
@@ -190,6 +191,7 @@ export function loadSnapshot(
     clearInSessionComments();
     record = snapshot as WorkbookSnapshot;
     const memo = prepareForComponent(record);
+    setCalculationAtLoad(component, memo.formulasWithoutValue);
     workbook = facade.createWorkbook(record as Parameters<FUniver['createWorkbook']>[0]);
     forgetHistory(facade, workbook.getId());
     rememberLoadMemo(workbook.getId(), memo);

@@ -29,6 +29,7 @@ import {
 } from '@univerjs/presets';
 import { buildEnglishLocale } from './english-locale';
 import { openExternalLink } from './external-link';
+import { sendWorkbooksAsText } from './formula-sync';
 import { startFormulaWorker } from './formula-worker-start';
 
 export { cellAddress } from './cell-address';
@@ -97,6 +98,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
     ],
   });
 
+  if (formulaWorker) sendWorkbooksAsText(univer);
   univerAPI.createWorkbook({ name: 'Sheet1' });
   presize(univerAPI);
 

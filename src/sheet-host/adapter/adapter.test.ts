@@ -385,9 +385,19 @@ describe('resources and the whole record', () => {
     expect([0, 1, 2, 3, 4, 5].map((column) => row[column].t)).toEqual([2, undefined, 1, 2, undefined, undefined]);
   });
 
+  test.each([
+    ['values everywhere', { 0: { 0: { v: 1 }, 1: { f: '=A1', v: 1 }, 2: { si: 'x', v: 0 } } }, 0],
+    ['a formula without value', { 0: { 0: { f: '=1+1' } } }, 1],
+    ['null values, shared and plain', { 0: { 0: { f: '=1', v: null }, 1: { si: 'x' } }, 2: { 0: { v: 'a' } } }, 2],
+    ['an empty formula text is no formula', { 0: { 0: { f: '' } } }, 0],
+  ])('formulas without a value: %s', (_, cellData, expected) => {
+    const record = { sheets: { one: { id: 'one', cellData }, two: { id: 'two', cellData: structuredClone(cellData) } } };
+    expect(prepareForComponent(record).formulasWithoutValue).toBe(expected * 2);
+  });
+
   test.each([null, 42, 'text', [1, 2]])('%o passes the load preparation untouched', (value) => {
     const copy = structuredClone(value);
-    expect(prepareForComponent(value)).toEqual({ resources: [], tabColors: {} });
+    expect(prepareForComponent(value)).toEqual({ resources: [], tabColors: {}, formulasWithoutValue: 0 });
     expect(value).toEqual(copy);
   });
 });

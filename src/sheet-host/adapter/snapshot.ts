@@ -10,6 +10,8 @@ export interface LoadMemo {
   resources: ResourceEntry[];
   // Per sheet id: the file's tab colour and the text handed to the component in its place.
   tabColors: Record<string, { file: string; component: string }>;
+  // Formula cells that arrive without a computed value: only those need a calculation at load.
+  formulasWithoutValue: number;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -20,23 +22,31 @@ function isObject(value: unknown): value is Record<string, unknown> {
 // cells typed as numbers, while a file's number cells arrive with a value alone: type them on the way in.
 const NUMBER_CELL_TYPE = 2;
 
-function adaptCells(sheet: SheetSnapshot): void {
+function isFormulaCell(cell: Record<string, unknown>): boolean {
+  return (typeof cell.f === 'string' && cell.f !== '') || (typeof cell.si === 'string' && cell.si !== '');
+}
+
+// Answers how many formula cells came without a value.
+function adaptCells(sheet: SheetSnapshot): number {
   const rows = sheet.cellData;
-  if (!isObject(rows)) return;
+  let withoutValue = 0;
+  if (!isObject(rows)) return withoutValue;
   for (const row of Object.values(rows)) {
     if (!isObject(row)) continue;
     for (const cell of Object.values(row)) {
       if (!isObject(cell)) continue;
+      if ((cell.v === undefined || cell.v === null) && isFormulaCell(cell)) withoutValue += 1;
       if (typeof cell.v === 'number' && cell.t === undefined) cell.t = NUMBER_CELL_TYPE;
       if (isObject(cell.s)) convertStyleColors(cell.s);
       const runs = (cell.p as { body?: { textRuns?: unknown } } | undefined)?.body?.textRuns;
       if (Array.isArray(runs)) for (const run of runs) if (isObject(run)) convertStyleColors(run.ts);
     }
   }
+  return withoutValue;
 }
 
 export function emptyMemo(): LoadMemo {
-  return { resources: [], tabColors: {} };
+  return { resources: [], tabColors: {}, formulasWithoutValue: 0 };
 }
 
 // Changes `snapshot` in place; anything that is not a workbook record passes untouched.
@@ -59,7 +69,7 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
           sheet.tabColor = component;
         }
       }
-      adaptCells(sheet);
+      memo.formulasWithoutValue += adaptCells(sheet);
     }
   }
   return memo;

@@ -1,0 +1,53 @@
+// The window's side of the formula worker: workbooks and bulky mutations go over as text, and a loaded
+// workbook is calculated at once only when some formula came without its value.
+import { DataSyncPrimaryController } from '@univerjs/rpc';
+import { IConfigService, type Univer } from '@univerjs/presets';
+import { encodeInstance, encodeMutation, type InstanceParams, type MutationParams } from './formula-text';
+
+// The formula plugin's configuration key and its calculation modes at load (the component's values).
+const FORMULA_CONFIG_KEY = 'sheets-formula.base.config';
+const CALCULATE_EMPTY_FORMULAS = 1;
+const NO_CALCULATION = 2;
+
+export interface RemoteInstance {
+  whenReady(): Promise<boolean>;
+  createInstance(params: InstanceParams): Promise<boolean>;
+  disposeInstance(params: { unitID: string }): Promise<boolean>;
+  syncMutation(params: MutationParams, options?: unknown): Promise<boolean>;
+}
+
+export function textRemote(remote: RemoteInstance): RemoteInstance {
+  return {
+    whenReady: () => remote.whenReady(),
+    createInstance: (params) => remote.createInstance(encodeInstance(params)),
+    disposeInstance: (params) => remote.disposeInstance(params),
+    syncMutation: (params, options) => remote.syncMutation(encodeMutation(params), options),
+  };
+}
+
+// The controller keeps the worker's proxy in a field of its own; everything it sends goes through it.
+export function sendWorkbooksAsText(univer: Univer): boolean {
+  try {
+    const controller = univer.__getInjector().get(DataSyncPrimaryController) as unknown as { _remoteInstanceService?: RemoteInstance };
+    const remote = controller._remoteInstanceService;
+    if (!remote) return false;
+    controller._remoteInstanceService = textRemote(remote);
+    return true;
+  } catch (error) {
+    // Without a worker there is no controller: the page calculates by itself.
+    console.info('Tovals: formulas are calculated in the page:', error instanceof Error ? error.message : error);
+    return false;
+  }
+}
+
+// A file's formulas normally carry the values last calculated: recalculating a large workbook at every
+// open would cost seconds of building dependency trees for nothing. Read before each workbook is added.
+export function setCalculationAtLoad(univer: Univer, formulasWithoutValue: number): void {
+  try {
+    const config = univer.__getInjector().get(IConfigService);
+    const initialFormulaComputing = formulasWithoutValue > 0 ? CALCULATE_EMPTY_FORMULAS : NO_CALCULATION;
+    config.setConfig(FORMULA_CONFIG_KEY, { initialFormulaComputing }, { merge: true });
+  } catch (error) {
+    console.warn('Tovals: the calculation at load could not be set:', error);
+  }
+}
