@@ -30,4 +30,32 @@ describe('the live workbook in the file form', () => {
     expect(logged).toHaveBeenCalledTimes(1);
     logged.mockRestore();
   });
+
+  test('the live record is read without a copy of its cells, and what the save writes never reaches the grid', () => {
+    const cellData = { 0: { 0: { v: 1 } } };
+    const live: WorkbookSnapshot = {
+      id: 'wb',
+      sheets: { a: { id: 'a', tabColor: '#00b050', cellData, comments: [{ ref: 'A1', text: 'file' }] } },
+      resources: [],
+    };
+    const resources = [{ name: 'SHEET_CONDITIONAL_FORMATTING_PLUGIN', data: '{}' }];
+    const save = vi.fn();
+    const workbook = {
+      getId: () => 'wb',
+      save,
+      getWorkbook: () => ({ getUnitId: () => 'wb', type: 2, getSnapshot: () => live }),
+      _injector: { get: () => ({ getResources: (unitId: string, type: number) => (unitId === 'wb' && type === 2 ? resources : []) }) },
+    };
+    const out = extractSnapshot({ getActiveWorkbook: () => workbook })!;
+    expect(save).not.toHaveBeenCalled();
+    expect(out.sheets!.a.cellData).toBe(cellData);
+    expect(out.resources).toEqual(resources);
+    expect(out.sheets!.a.tabColor).toBe('FF00B050');
+    out.sheets!.a.comments!.push({ ref: 'B2', text: 'typed' });
+    out.tovalsDrawings = {};
+    expect(live.sheets!.a.tabColor).toBe('#00b050');
+    expect(live.sheets!.a.comments).toEqual([{ ref: 'A1', text: 'file' }]);
+    expect(live.resources).toEqual([]);
+    expect('tovalsDrawings' in live).toBe(false);
+  });
 });

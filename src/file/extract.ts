@@ -1,9 +1,44 @@
 // The live workbook out of the component, in the file's form.
+import { IResourceManagerService } from '@univerjs/presets';
 import { loadMemoFor, restoreFromComponent, toArgbColor } from '../sheet-host/adapter';
-import type { WorkbookSnapshot } from './snapshot-types';
+import type { SheetSnapshot, WorkbookSnapshot } from './snapshot-types';
+
+interface WorkbookModel {
+  getUnitId(): string;
+  type: number;
+  getSnapshot(): unknown;
+}
+
+interface SavableWorkbook {
+  getId(): string;
+  save(): unknown;
+  getWorkbook?(): WorkbookModel;
+}
+
+// The facade's own injector (a protected field of its workbook object).
+interface WithInjector {
+  _injector?: { get(id: unknown): { getResources(unitId: string, type: number): unknown } };
+}
 
 interface SavableWorkbookSource {
-  getActiveWorkbook(): { getId(): string; save(): unknown } | null;
+  getActiveWorkbook(): SavableWorkbook | null;
+}
+
+// The component's own save copies the whole workbook first, cell by cell: seconds on a large one. The
+// save only reads the cells, so they are taken as they are; the levels the save writes into (the
+// record, its sheets and their comment lists) are copied. The resources are collected as its save
+// collects them. Answers null where the component offers no such access.
+function liveRecord(workbook: SavableWorkbook): WorkbookSnapshot | null {
+  const model = workbook.getWorkbook?.();
+  const injector = (workbook as unknown as WithInjector)._injector;
+  if (!model || typeof model.getSnapshot !== 'function' || !injector) return null;
+  const resources = injector.get(IResourceManagerService).getResources(model.getUnitId(), model.type);
+  const live = model.getSnapshot() as WorkbookSnapshot;
+  const sheets: Record<string, SheetSnapshot> = {};
+  for (const [id, sheet] of Object.entries(live.sheets ?? {})) {
+    sheets[id] = { ...sheet, ...(Array.isArray(sheet.comments) ? { comments: [...sheet.comments] } : {}) };
+  }
+  return { ...live, sheets, resources: resources as WorkbookSnapshot['resources'] };
 }
 
 // A tab colour chosen in the window is handed to the component as "#rrggbb" (the form it draws);
@@ -21,7 +56,7 @@ export function extractSnapshot(facade: SavableWorkbookSource): WorkbookSnapshot
   try {
     const workbook = facade.getActiveWorkbook();
     if (!workbook) return undefined;
-    const saved = workbook.save() as WorkbookSnapshot;
+    const saved = liveRecord(workbook) ?? (workbook.save() as WorkbookSnapshot);
     if (!saved || typeof saved !== 'object') return undefined;
     return tabColorsAsArgb(restoreFromComponent(saved, loadMemoFor(workbook.getId())));
   } catch (error) {

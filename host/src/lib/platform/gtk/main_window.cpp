@@ -292,6 +292,11 @@ void connect_drop(MainWindow& w) {
 }
 
 void create_context(MainWindow& w) {
+  // The format engine compresses on every core through shared memory. The web view grants shared
+  // memory only to cross-origin isolated pages, which it never considers an app scheme to be; the page
+  // here is only ever our own compiled-in assets (decide-policy keeps it on the app scheme), so the
+  // script engine's own switch is turned on for the web process it is about to start.
+  g_setenv("JSC_useSharedArrayBuffer", "1", FALSE);
   // Storage (localStorage, IndexedDB) persists across launches in the per-user data folder.
   std::string data_dir = std::string(g_get_user_data_dir()) + "/" + w.config->identifier + "/webview";
   std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + w.config->identifier + "/webview";
