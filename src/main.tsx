@@ -5,6 +5,8 @@ import './styles/chrome.css';
 import './styles/menu.css';
 import { installRightClickGuard } from './ui/context/right-click';
 
+performance.mark('tovals:script');
+
 // Ahead of everything, the spreadsheet's own listener included: no web-view menu ever shows.
 installRightClickGuard(window);
 

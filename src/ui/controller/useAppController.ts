@@ -362,8 +362,11 @@ export function useAppController(): AppController {
     let cancelFrames = () => {};
     let disposed = false;
     const cancelStart = scheduleStart(splashHold, () => {
+      // Marks for the start-up benchmark: where the time to a usable grid goes.
+      performance.mark('tovals:setup-start');
       try {
         started = setupSpreadsheet();
+        performance.mark('tovals:setup-end');
       } catch (error) {
         console.error('Tovals: the spreadsheet could not start:', error);
         return;
@@ -392,6 +395,7 @@ export function useAppController(): AppController {
       );
       setHandle(ready);
       void ready.rendered.then(() => {
+        performance.mark('tovals:rendered');
         if (disposed) return;
         cancelFrames = afterTwoFrames(() => {
           window.__tovals = {
@@ -408,6 +412,7 @@ export function useAppController(): AppController {
             },
           };
           document.documentElement.dataset.tovalsGrid = 'ready';
+          performance.mark('tovals:ready');
           console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
           startEngine();
           const stopListening = listenToHost({
