@@ -2,6 +2,7 @@
 // and the component side come in as one record so that the dispatch can be exercised without them.
 import { errorMessage } from './errors';
 import { basename, DOCX_EXTENSION, getExtension, XLSX_EXTENSION } from './paths';
+import { parseRecord } from './record-text';
 import type { WorkbookSnapshot } from './snapshot-types';
 
 export const WORKBOOK_EMPTY = 'Workbook is empty.';
@@ -33,7 +34,7 @@ export async function loadFromPath(io: DocumentIo, path: string): Promise<boolea
   } else if (extension === DOCX_EXTENSION) {
     snapshot = await io.importDocx(await io.readDocxBytes(path), basename(path));
   } else {
-    snapshot = JSON.parse(await io.readTovalsText(path));
+    snapshot = parseRecord(await io.readTovalsText(path));
   }
   return io.loadSnapshot(snapshot);
 }

@@ -10,7 +10,8 @@ import {
   rememberLoadMemo,
 } from '../sheet-host/adapter';
 import { getOrCreateDrawingBridge, type TovalsDrawingsMap } from '../sheet-host/drawing-bridge';
-import { setCalculationAtLoad } from '../sheet-host/formula-sync';
+import { offerRecordText, setCalculationAtLoad } from '../sheet-host/formula-sync';
+import { recordText } from './record-text';
 import {
   DEFAULT_COLUMN_WIDTH,
   DEFAULT_ROW_HEIGHT,
@@ -190,8 +191,10 @@ export function loadSnapshot(
     bindCommentStore(facade);
     clearInSessionComments();
     record = snapshot as WorkbookSnapshot;
+    const text = recordText(record);
     const memo = prepareForComponent(record);
     setCalculationAtLoad(component, memo.formulasWithoutValue);
+    if (typeof record.id === 'string') offerRecordText(record.id, text);
     workbook = facade.createWorkbook(record as Parameters<FUniver['createWorkbook']>[0]);
     forgetHistory(facade, workbook.getId());
     rememberLoadMemo(workbook.getId(), memo);

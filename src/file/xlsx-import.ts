@@ -1,10 +1,11 @@
 // Reading .xlsx files: the engine parses the archive in its worker, so a large file never freezes the
 // window; only the final JSON.parse runs here.
 import { callEngine } from './engine';
+import { parseRecord } from './record-text';
 import type { WorkbookSnapshot } from './snapshot-types';
 
 // `bytes` are moved to the worker: the caller's buffer is empty afterwards.
 export async function importXlsx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot> {
   const json = await callEngine<string>('importXlsx', [bytes, fileName], 'envelope');
-  return JSON.parse(json) as WorkbookSnapshot;
+  return parseRecord<WorkbookSnapshot>(json);
 }

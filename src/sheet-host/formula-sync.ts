@@ -2,7 +2,7 @@
 // workbook is calculated at once only when some formula came without its value.
 import { DataSyncPrimaryController } from '@univerjs/rpc';
 import { IConfigService, type Univer } from '@univerjs/presets';
-import { encodeInstance, encodeMutation, type InstanceParams, type MutationParams } from './formula-text';
+import { encodeInstance, encodeMutation, encodeRecordText, type InstanceParams, type MutationParams } from './formula-text';
 
 // The formula plugin's configuration key and its calculation modes at load (the component's values).
 const FORMULA_CONFIG_KEY = 'sheets-formula.base.config';
@@ -16,10 +16,27 @@ export interface RemoteInstance {
   syncMutation(params: MutationParams, options?: unknown): Promise<boolean>;
 }
 
+// The text a record was parsed from, offered for the workbook about to be created from it: the worker
+// then reads the file's text instead of a copy the window would have to write out first.
+let offered: { unitId: string; text: string } | null = null;
+
+export function offerRecordText(unitId: string, text: string | undefined): void {
+  offered = text ? { unitId, text } : null;
+}
+
+function takeOffered(unitId: string): string | null {
+  const text = offered?.unitId === unitId ? offered.text : null;
+  offered = null;
+  return text;
+}
+
 export function textRemote(remote: RemoteInstance): RemoteInstance {
   return {
     whenReady: () => remote.whenReady(),
-    createInstance: (params) => remote.createInstance(encodeInstance(params)),
+    createInstance: (params) => {
+      const text = takeOffered(params.unitID);
+      return remote.createInstance(text ? encodeRecordText(params, text) : encodeInstance(params));
+    },
     disposeInstance: (params) => remote.disposeInstance(params),
     syncMutation: (params, options) => remote.syncMutation(encodeMutation(params), options),
   };

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { decodeInstance, decodeMutation, encodeInstance, encodeMutation, TEXT_KEY } from './formula-text';
-import { textRemote, type RemoteInstance } from './formula-sync';
+import { decodeInstance, decodeMutation, encodeInstance, encodeMutation, encodeRecordText, TEXT_KEY } from './formula-text';
+import { offerRecordText, textRemote, type RemoteInstance } from './formula-sync';
 
 const workbook = {
   id: 'wb',
@@ -46,5 +46,33 @@ describe('text across the formula worker', () => {
     expect(await wrapped.syncMutation({ mutationInfo: { id: 'sheet.mutation.set-range-values', params: {} } }, { onlyLocal: true })).toBe(false);
     expect(await wrapped.disposeInstance({ unitID: 'wb' })).toBe(true);
     expect(calls).toEqual(['create string', 'sync sheet.mutation.set-range-values {"onlyLocal":true}', 'dispose wb']);
+  });
+
+  test("the file's own text goes instead of a copy, is prepared in the worker and takes the window's unit id", () => {
+    const text = JSON.stringify({ id: 'file-id', sheets: { s1: { id: 's1', cellData: { 0: { 0: { v: 3 } } } } } });
+    const sent = encodeRecordText({ unitID: 'wb', type: 2, snapshot: workbook }, text);
+    expect((sent.snapshot as Record<string, unknown>)[TEXT_KEY]).toBe(text);
+    const prepared: unknown[] = [];
+    const back = decodeInstance(sent, (record) => prepared.push(structuredClone(record)));
+    expect(prepared).toEqual([JSON.parse(text)]);
+    expect(back.snapshot).toEqual({ ...JSON.parse(text), id: 'wb' });
+  });
+
+  test('an offered text is used once, and only for the workbook it was offered for', async () => {
+    const sent: unknown[] = [];
+    const remote: RemoteInstance = {
+      whenReady: async () => true,
+      createInstance: async (params) => (sent.push(params.snapshot), true),
+      disposeInstance: async () => true,
+      syncMutation: async () => true,
+    };
+    const wrapped = textRemote(remote);
+    offerRecordText('other', '{"id":"other"}');
+    await wrapped.createInstance({ unitID: 'wb', type: 2, snapshot: workbook });
+    offerRecordText('wb', '{"id":"wb"}');
+    await wrapped.createInstance({ unitID: 'wb', type: 2, snapshot: workbook });
+    await wrapped.createInstance({ unitID: 'wb', type: 2, snapshot: workbook });
+    const texts = sent.map((snapshot) => (snapshot as Record<string, string>)[TEXT_KEY]);
+    expect(texts).toEqual([JSON.stringify(workbook), '{"id":"wb"}', JSON.stringify(workbook)]);
   });
 });

@@ -23,6 +23,8 @@ export interface MutationParams {
 
 interface TextPayload {
   [TEXT_KEY]: string;
+  // Set when the text is the file's record as read, before the window's preparation for the grid.
+  unprepared?: boolean;
 }
 
 function asText(value: unknown): TextPayload {
@@ -41,8 +43,21 @@ export function encodeInstance(params: InstanceParams): InstanceParams {
   return { ...params, snapshot: asText(params.snapshot) };
 }
 
-export function decodeInstance(params: InstanceParams): InstanceParams {
-  return isTextPayload(params.snapshot) ? { ...params, snapshot: fromText(params.snapshot) } : params;
+// The file's own record text, as the reader produced it: sent instead of writing the workbook out
+// again. The worker prepares it as the window prepared its copy.
+export function encodeRecordText(params: InstanceParams, text: string): InstanceParams {
+  return { ...params, snapshot: { [TEXT_KEY]: text, unprepared: true } };
+}
+
+export function decodeInstance(params: InstanceParams, prepare: (record: unknown) => void = () => {}): InstanceParams {
+  if (!isTextPayload(params.snapshot)) return params;
+  const snapshot = fromText(params.snapshot);
+  if (params.snapshot.unprepared && snapshot && typeof snapshot === 'object') {
+    prepare(snapshot);
+    // The unit is known by the id the window gave it.
+    (snapshot as Record<string, unknown>).id = params.unitID;
+  }
+  return { ...params, snapshot };
 }
 
 export function encodeMutation(params: MutationParams): MutationParams {

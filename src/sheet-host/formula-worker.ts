@@ -5,6 +5,7 @@ import { UniverSheetsCoreWorkerPreset } from '@univerjs/preset-sheets-core/worke
 import { UniverSheetsFilterWorkerPreset } from '@univerjs/preset-sheets-filter/worker';
 import { WebWorkerRemoteInstanceService } from '@univerjs/rpc';
 import { createUniver, LocaleType } from '@univerjs/presets';
+import { prepareForComponent } from './adapter/snapshot';
 import { decodeInstance, decodeMutation, type InstanceParams, type MutationParams } from './formula-text';
 
 // The window sends workbooks and bulky mutations as text; the worker reads them back here.
@@ -15,7 +16,7 @@ const remote = WebWorkerRemoteInstanceService.prototype as unknown as {
 const createInstance = remote.createInstance;
 const syncMutation = remote.syncMutation;
 remote.createInstance = function (this: unknown, params) {
-  return createInstance.call(this, decodeInstance(params));
+  return createInstance.call(this, decodeInstance(params, prepareForComponent));
 };
 remote.syncMutation = function (this: unknown, params, options) {
   return syncMutation.call(this, decodeMutation(params), options);
