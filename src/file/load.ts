@@ -19,8 +19,8 @@ import {
   PRESIZED_ROW_COUNT,
 } from '../sheet-host/setup';
 import { bindCommentStore, clearInSessionComments } from './comment-store';
-import type { DefinedNameRecord, HyperlinkRecord, WorkbookSnapshot } from './snapshot-types';
-import { hasOwnSizes, sheetIndexForScope } from './load-rules';
+import type { HyperlinkRecord, WorkbookSnapshot } from './snapshot-types';
+import { hasOwnSizes } from './load-rules';
 
 type FWorkbook = NonNullable<ReturnType<FUniver['getActiveWorkbook']>>;
 type FWorksheet = ReturnType<FWorkbook['getActiveSheet']>;
@@ -83,26 +83,6 @@ async function applyLinks(sheet: FWorksheet, links: HyperlinkRecord[]): Promise<
       await range.setHyperLink(link.url, label);
     } catch (error) {
       warn(`the link at row ${link.row}, column ${link.column} could not be set`, error);
-    }
-  }
-}
-
-function applyDefinedNames(workbook: FWorkbook, names: DefinedNameRecord[]): void {
-  if (typeof workbook.newDefinedNameBuilder !== 'function') return;
-  const sheets = workbook.getSheets();
-  for (const entry of names) {
-    try {
-      // A native file carries the component's own copy of its names too, already loaded by now.
-      if (typeof entry.name === 'string' && workbook.getDefinedName(entry.name)) continue;
-      const builder = workbook.newDefinedNameBuilder().setName(entry.name).setRef(entry.formulaOrRefString);
-      if (typeof entry.comment === 'string' && entry.comment !== '') builder.setComment(entry.comment);
-      if (entry.hidden === true) builder.setHidden(true);
-      const index = sheetIndexForScope(entry.localSheetId, sheets.length);
-      if (index === null) builder.setScopeToWorkbook();
-      else builder.setScopeToWorksheet(sheets[index]);
-      workbook.insertDefinedNameBuilder(builder.build());
-    } catch (error) {
-      warn(`the defined name ${String(entry?.name)} could not be set`, error);
     }
   }
 }
@@ -227,8 +207,6 @@ export function loadSnapshot(
   } catch (error) {
     warn('the links could not be applied', error);
   }
-
-  if (Array.isArray(record.definedNames) && record.definedNames.length > 0) applyDefinedNames(workbook, record.definedNames);
 
   try {
     const bridge = getOrCreateDrawingBridge(facade);

@@ -3,6 +3,7 @@
 // needed to restore the file's form on the way out is kept in a memo.
 import type { ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/snapshot-types';
 import { convertStyleColors, toComponentColor } from './colors';
+import { definedNamesIntoResources } from './defined-names';
 import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
 
 export interface LoadMemo {
@@ -58,6 +59,7 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
     memo.resources = workbook.resources;
     workbook.resources = resourcesToComponent(workbook.resources) as ResourceEntry[];
   }
+  definedNamesIntoResources(workbook);
   if (isObject(workbook.styles)) for (const style of Object.values(workbook.styles)) convertStyleColors(style);
   if (isObject(workbook.sheets)) {
     for (const [sheetId, sheet] of Object.entries(workbook.sheets)) {
