@@ -72,9 +72,18 @@ function presize(sheet: FWorksheet | null | undefined): void {
   sheet.setRowHeights(0, PRESIZED_ROW_COUNT, DEFAULT_ROW_HEIGHT);
 }
 
+// Each link is one command of the component (some ten milliseconds): a sheet with hundreds of them
+// hands the window back between slices, so the grid takes keys and scrolling meanwhile.
+const LINK_SLICE_MS = 12;
+
 async function applyLinks(sheet: FWorksheet, links: HyperlinkRecord[]): Promise<void> {
   await delay(LINK_DELAY_MS);
+  let sliceStart = performance.now();
   for (const link of links) {
+    if (performance.now() - sliceStart > LINK_SLICE_MS) {
+      await delay(0);
+      sliceStart = performance.now();
+    }
     if (!isObject(link) || link.external !== true || typeof link.url !== 'string') continue;
     try {
       const range = sheet.getRange(link.row, link.column);
