@@ -87,9 +87,9 @@ test('bytes cross the bridge and the wasm engine runs in the app', async () => {
     const entries = await engine.zipListEntries(back);
     return entries.map((e) => e.name);`, [file]);
   assert.deepEqual(names, ['a.txt', 'dir/b.xml']);
-  // This web view runs WebAssembly on shared memory several times slower than on its own, so the app
-  // keeps to the single-thread module.
-  assert.equal(await session.run('return window.__tovals.engine.engineThreads();'), 1);
+  // The host grants the web view shared memory, so the threaded module answers: it writes the
+  // 100,000-row workbook in about 4 s where the single-thread one needs 7.
+  assert.ok((await session.run('return window.__tovals.engine.engineThreads();')) > 1);
 });
 
 test('a workbook from another program opens, takes an edit, saves as .tovals and reopens with it', async () => {
