@@ -11,7 +11,7 @@ import {
 } from '../sheet-host/adapter';
 import { getOrCreateDrawingBridge, type TovalsDrawingsMap } from '../sheet-host/drawing-bridge';
 import { offerRecordText, setCalculationAtLoad } from '../sheet-host/formula-sync';
-import { recordText } from './record-text';
+import { takeRecordText } from './record-text';
 import {
   DEFAULT_COLUMN_WIDTH,
   DEFAULT_ROW_HEIGHT,
@@ -180,7 +180,7 @@ export function loadSnapshot(
     bindCommentStore(facade);
     clearInSessionComments();
     record = snapshot as WorkbookSnapshot;
-    const text = recordText(record);
+    const text = takeRecordText(record);
     const memo = prepareForComponent(record);
     setCalculationAtLoad(component, memo.formulasWithoutValue);
     if (typeof record.id === 'string') offerRecordText(record.id, text);

@@ -8,6 +8,11 @@ export function parseRecord<T>(text: string): T {
   return record;
 }
 
-export function recordText(record: unknown): string | undefined {
-  return record && typeof record === 'object' ? texts.get(record) : undefined;
+// Answers the text once: the component keeps the record for as long as the workbook is open, and the
+// text (tens of megabytes for a large file) is not needed after the load.
+export function takeRecordText(record: unknown): string | undefined {
+  if (!record || typeof record !== 'object') return undefined;
+  const text = texts.get(record);
+  texts.delete(record);
+  return text;
 }
