@@ -220,6 +220,11 @@ TEST(XlsxWriteFeaturesElements, Hyperlinks) {
         {"the cells' links win over the sheet's records, which may be stale",
          R"("cellData":{"0":{"0":{"v":"x","p":{"body":{"customRanges":[{"properties":{"url":"https://cell"}}]}}}}},"hyperlinks":[{"row":1,"column":1,"url":"https://record","external":true}])",
          {R"(<hyperlinks><hyperlink ref="A1" r:id="rId1"/></hyperlinks>)"}, {"ref=\"B2\""}},
+        {"links into the workbook stay beside the cells' links, unless their cell has one",
+         R"("cellData":{"0":{"0":{"v":"x","p":{"body":{"customRanges":[{"properties":{"url":"https://cell"}}]}}}}},)"
+         R"("hyperlinks":[{"row":0,"column":0,"url":"Data!A1","external":false},{"row":2,"column":1,"url":"Data!B5","external":false},)"
+         R"({"row":3,"column":0,"url":"https://stale","external":true}])",
+         {R"(<hyperlinks><hyperlink ref="A1" r:id="rId1"/><hyperlink ref="B3" location="Data!B5"/></hyperlinks>)"}, {"Data!A1", "stale"}},
     });
     const std::string rels = partText(buildPackage(oneSheet(R"("hyperlinks":[{"row":0,"column":0,"url":"https://e.org/?a=1&b=\"2\"\n","external":true}])")),
                                       "xl/worksheets/_rels/sheet1.xml.rels");

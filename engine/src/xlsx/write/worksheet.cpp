@@ -203,7 +203,8 @@ SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& inp
     SheetRelationships relationships = input.relationships;
     relationships.hyperlinkTargets.clear();
     // The links in the cells' rich text are the live ones and win; a sheet whose cells carry none keeps
-    // its own link records (a file's links the cells do not show).
+    // its own link records (a file's links the cells do not show). Links into the workbook are never
+    // put into cells, so their records stay beside the cells' links.
     std::vector<HyperlinkEntry> links;
     cells.links = &links;
     std::vector<DxfEntry> unusedDxfs;
@@ -225,7 +226,17 @@ SheetRelationships buildWorksheetXml(std::string& out, const WorksheetInput& inp
     out += "\n";
     appendSheetDataXml(out, rows, cells);
     cells.links = nullptr;
-    if (links.empty()) links = hyperlinkEntriesOf(member(sheet, "hyperlinks"));
+    if (links.empty()) {
+        links = hyperlinkEntriesOf(member(sheet, "hyperlinks"));
+    } else {
+        for (HyperlinkEntry& record : hyperlinkEntriesOf(member(sheet, "hyperlinks"))) {
+            if (record.external) continue;
+            const bool cellHasLink = std::any_of(links.begin(), links.end(), [&](const HyperlinkEntry& link) {
+                return link.row == record.row && link.column == record.column;
+            });
+            if (!cellHasLink) links.push_back(std::move(record));
+        }
+    }
     appendSheetProtection(out, sheet);
     appendAutoFilter(out, sheet);
     appendMergeCells(out, sheet);
