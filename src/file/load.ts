@@ -1,5 +1,5 @@
 // Moving a workbook record into the component: replace the open workbook, then put back what the
-// component does not take from the record by itself (links, names, drawings, protection).
+// component does not take from the record by itself (drawings, protection).
 import { IRenderManagerService } from '@univerjs/preset-sheets-core';
 import { IUndoRedoService, UniverInstanceType, type FUniver, type Univer } from '@univerjs/presets';
 import {
@@ -19,13 +19,12 @@ import {
   PRESIZED_ROW_COUNT,
 } from '../sheet-host/setup';
 import { bindCommentStore, clearInSessionComments } from './comment-store';
-import type { HyperlinkRecord, WorkbookSnapshot } from './snapshot-types';
+import type { WorkbookSnapshot } from './snapshot-types';
 import { hasOwnSizes } from './load-rules';
 
 type FWorkbook = NonNullable<ReturnType<FUniver['getActiveWorkbook']>>;
 type FWorksheet = ReturnType<FWorkbook['getActiveSheet']>;
 
-const LINK_DELAY_MS = 250;
 const CACHE_REBUILD_DELAYS_MS = [0, 100];
 // After the load's own steps the component still settles its new workbook (selection, first
 // frames); none of that is the user's doing.
@@ -70,30 +69,6 @@ function presize(sheet: FWorksheet | null | undefined): void {
   if (!sheet) throw new Error('no active sheet');
   sheet.setColumnWidths(0, PRESIZED_COLUMN_COUNT, DEFAULT_COLUMN_WIDTH);
   sheet.setRowHeights(0, PRESIZED_ROW_COUNT, DEFAULT_ROW_HEIGHT);
-}
-
-// Each link is one command of the component (some ten milliseconds): a sheet with hundreds of them
-// hands the window back between slices, so the grid takes keys and scrolling meanwhile.
-const LINK_SLICE_MS = 12;
-
-async function applyLinks(sheet: FWorksheet, links: HyperlinkRecord[]): Promise<void> {
-  await delay(LINK_DELAY_MS);
-  let sliceStart = performance.now();
-  for (const link of links) {
-    if (performance.now() - sliceStart > LINK_SLICE_MS) {
-      await delay(0);
-      sliceStart = performance.now();
-    }
-    if (!isObject(link) || link.external !== true || typeof link.url !== 'string') continue;
-    try {
-      const range = sheet.getRange(link.row, link.column);
-      const value = range.getValue();
-      const label = value === null || value === undefined || value === '' ? link.url : String(value);
-      await range.setHyperLink(link.url, label);
-    } catch (error) {
-      warn(`the link at row ${link.row}, column ${link.column} could not be set`, error);
-    }
-  }
 }
 
 async function applyProtection(facade: FUniver, workbook: FWorkbook, snapshot: WorkbookSnapshot): Promise<void> {
@@ -208,13 +183,6 @@ export function loadSnapshot(
     } catch (error) {
       warn('could not pre-size the first columns and rows', error);
     }
-  }
-
-  try {
-    const links = record.sheets?.[active.getSheetId()]?.hyperlinks;
-    if (Array.isArray(links) && links.length > 0) background.push(applyLinks(active, links));
-  } catch (error) {
-    warn('the links could not be applied', error);
   }
 
   try {

@@ -4,6 +4,7 @@
 import type { ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/snapshot-types';
 import { convertStyleColors, toComponentColor } from './colors';
 import { definedNamesIntoResources } from './defined-names';
+import { linksIntoCells } from './links';
 import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
 
 export interface LoadMemo {
@@ -71,6 +72,7 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
           sheet.tabColor = component;
         }
       }
+      linksIntoCells(sheet);
       memo.formulasWithoutValue += adaptCells(sheet);
     }
   }

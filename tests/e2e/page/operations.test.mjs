@@ -49,13 +49,24 @@ const RECORD = {
         3: { 3: { v: 5, t: 2 } },
         5: { 0: { v: 'Yes', t: 1 } },
         6: { 0: { v: 'Maybe', t: 1 } },
+        8: { 1: { v: 'Docs', t: 1 } },
       },
+      hyperlinks: [
+        { row: 8, column: 1, url: 'https://docs.example/', external: true },
+        { row: 9, column: 1, url: 'Secret!A1', external: false },
+      ],
       rowData: {},
       columnData: {},
       comments: [{ ref: 'D4', author: 'Ana', text: 'from the file' }],
       tables: [{ displayName: 'T1', name: 'T1', ref: 'A1:C3', columns: [{ id: 1, name: 'A' }] }],
     },
-    secret: { id: 'secret', name: 'Secret', hidden: true, cellData: {} },
+    secret: {
+      id: 'secret',
+      name: 'Secret',
+      hidden: true,
+      cellData: { 0: { 0: { v: 'Away', t: 1 } } },
+      hyperlinks: [{ row: 0, column: 0, url: 'https://away.example/', external: true }],
+    },
     locked: { id: 'locked', name: 'Locked', protection: { locked: true, rawAttrs: ' sheet="1"' }, cellData: { 0: { 0: { v: 1 } } } },
   },
   resources: [
@@ -121,6 +132,10 @@ test('a loaded record is drawn as the file means it and comes back out unchanged
       listStatus: await main.getRange('A6:A7').getValidatorStatus(),
       names: workbook.getDefinedNames().map((name) => name.getName()),
       presized: main.getColumnWidth(0),
+      links: [main.getRange('B9'), workbook.getSheetBySheetId('secret').getRange('A1')].map((range) => {
+        const cell = range.getCellData();
+        return [cell?.v, cell?.p?.body?.customRanges?.map((link) => link.properties?.url)];
+      }),
       extracted: ops.extractSnapshot(api),
     };
   }, RECORD);
@@ -131,6 +146,8 @@ test('a loaded record is drawn as the file means it and comes back out unchanged
   assert.deepEqual(loaded.drawnRule.style.bg, { rgb: '#ffeb9c' });
   assert.deepEqual(loaded.listStatus.flat(), ['valid', 'invalid']);
   assert.deepEqual(loaded.names, ['Total']);
+  // Links to the web show in their cells on every sheet, not only the one in front.
+  assert.deepEqual(loaded.links, [['Docs', ['https://docs.example/']], ['Away', ['https://away.example/']]]);
   assert.notEqual(loaded.presized, 110, 'a record with sizes of its own is not pre-sized');
 
   const out = loaded.extracted;
@@ -167,6 +184,9 @@ test('the workbook written for .xlsx carries the rules, validations and protecti
   assert.match(sheet(1), /<dataValidation [^>]*sqref="A6:A7"/);
   assert.match(sheet(1), /<formula1>(&quot;|")Yes,No(&quot;|")<\/formula1>/);
   assert.match(sheet(3), /<sheetProtection [^>]*sheet="1"/);
+  // Each link once: the web ones from their cells, the one into the workbook from the sheet's list.
+  assert.match(sheet(1), /<hyperlinks><hyperlink ref="B9" r:id="rId\d+"\/><hyperlink ref="B10" location="Secret!A1"\/><\/hyperlinks>/);
+  assert.match(sheet(2), /<hyperlinks><hyperlink ref="A1" r:id="rId\d+"\/><\/hyperlinks>/);
 });
 
 test('a loaded workbook is clean; a selection move dirties it, undo and redo do not', async () => {
