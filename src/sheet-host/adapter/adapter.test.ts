@@ -397,7 +397,7 @@ describe('resources and the whole record', () => {
 
   test.each([null, 42, 'text', [1, 2]])('%o passes the load preparation untouched', (value) => {
     const copy = structuredClone(value);
-    expect(prepareForComponent(value)).toEqual({ resources: [], tabColors: {}, formulasWithoutValue: 0 });
+    expect(prepareForComponent(value)).toEqual({ resources: [], tabColors: {}, formulasWithoutValue: 0, cutMerges: {} });
     expect(value).toEqual(copy);
   });
 });

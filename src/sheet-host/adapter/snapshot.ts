@@ -5,6 +5,7 @@ import type { ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/
 import { convertStyleColors, toComponentColor } from './colors';
 import { definedNamesIntoResources } from './defined-names';
 import { linksIntoCells } from './links';
+import { cutMergesToExtent, restoreCutMerges, type CutMerge } from './merges';
 import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
 
 export interface LoadMemo {
@@ -14,6 +15,8 @@ export interface LoadMemo {
   tabColors: Record<string, { file: string; component: string }>;
   // Formula cells that arrive without a computed value: only those need a calculation at load.
   formulasWithoutValue: number;
+  // Per sheet id: merges cut at the sheet's extent, to be written back as the file had them.
+  cutMerges: Record<string, CutMerge[]>;
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -48,7 +51,7 @@ function adaptCells(sheet: SheetSnapshot): number {
 }
 
 export function emptyMemo(): LoadMemo {
-  return { resources: [], tabColors: {}, formulasWithoutValue: 0 };
+  return { resources: [], tabColors: {}, formulasWithoutValue: 0, cutMerges: {} };
 }
 
 // Changes `snapshot` in place; anything that is not a workbook record passes untouched.
@@ -72,6 +75,8 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
           sheet.tabColor = component;
         }
       }
+      const cut = cutMergesToExtent(sheet);
+      if (cut.length > 0) memo.cutMerges[sheetId] = cut;
       linksIntoCells(sheet);
       memo.formulasWithoutValue += adaptCells(sheet);
     }
@@ -87,6 +92,10 @@ export function restoreFromComponent(saved: WorkbookSnapshot, memo: LoadMemo): W
     for (const [sheetId, { file, component }] of Object.entries(memo.tabColors)) {
       const sheet = saved.sheets[sheetId];
       if (isObject(sheet) && sheet.tabColor === component) sheet.tabColor = file;
+    }
+    for (const [sheetId, cut] of Object.entries(memo.cutMerges ?? {})) {
+      const sheet = saved.sheets[sheetId];
+      if (isObject(sheet)) restoreCutMerges(sheet, cut);
     }
   }
   return saved;

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { TestHost } from '../support/test-host.mjs';
+import { zipEntries } from '../support/zip-entries.mjs';
 import {
   cellValues,
   chooseMenu,
@@ -548,6 +549,35 @@ describe('failed opens and saves', () => {
     assert.equal(host.title, DIRTY_TITLE);
     assert.ok(!state.recentPaths.includes('/locked/out.tovals'));
     await assertUntouchedAndUsable('after the failed save', []);
+  });
+
+  // A merge over the whole grid is legal in a file; laid out as it stands it froze the window for good.
+  test('a merge over the whole grid opens cut to the sheet, and is saved back as the file had it', async () => {
+    const bytes = await page.evaluate(async () => {
+      const record = {
+        id: 'wb-whole',
+        sheetOrder: ['s1'],
+        sheets: {
+          s1: { id: 's1', name: 'Sheet1', cellData: { 0: { 0: { v: 'all' } }, 1: { 0: { v: 2 } } }, mergeData: [{ startRow: 0, endRow: 1048575, startColumn: 0, endColumn: 16383 }] },
+        },
+      };
+      return Array.from(await window.__tovals.xlsx.buildXlsx(record));
+    });
+    host.putFile('/books/whole.xlsx', Buffer.from(bytes));
+    await openThroughMenu(editor, '/books/whole.xlsx');
+    await finished(page, { currentPath: '/books/whole.xlsx', dirty: false });
+    const shown = await page.evaluate(() => {
+      const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+      return { merges: sheet.getMergedRanges().map((range) => range.getA1Notation()), rows: sheet.getMaxRows() };
+    });
+    assert.deepEqual(shown.merges, [`A1:AF${shown.rows}`]);
+    assert.ok(shown.rows < 10000, `${shown.rows} rows`);
+    await saveAsThroughMenu(editor, '/books/whole-again.xlsx');
+    const sheetXml = zipEntries(host.file('/books/whole-again.xlsx')).get('xl/worksheets/sheet1.xml').toString('utf8');
+    assert.match(sheetXml, /<mergeCells count="1"><mergeCell ref="A1:XFD1048576"\/><\/mergeCells>/);
+    // Back to the workbook the other cases expect.
+    await openThroughMenu(editor, GOOD);
+    await finished(page, { currentPath: GOOD, dirty: false });
   });
 
   test('JSON that is no workbook: "import failed.", and a plain Save then never writes over the last file', async () => {
