@@ -11,7 +11,6 @@ import {
   openEditor,
   reloadEditor,
   startBrowser,
-  typeIntoCell,
   until,
   waitForState,
 } from '../support/editor-page.mjs';
@@ -319,16 +318,22 @@ describe('printing', () => {
   test('the print copy holds values, computed formulas and formatted dates, and nothing of the window', async () => {
     const editor = await openEditor(started);
     const { page } = editor;
-    for (const [ref, text] of [['A1', '1'], ['A2', '2'], ['A3', '3'], ['A4', '=SUM(A1:A3)'], ['B1', 'name']]) {
-      await typeIntoCell(page, ref, text).catch(() => {});
-    }
+    // The cells are what is printed here, not how they were typed: set directly, as the grid stores them.
     await page.evaluate(() => {
       const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+      sheet.getRange('A1:A3').setValues([[1], [2], [3]]);
+      sheet.getRange('A4').setValue('=SUM(A1:A3)');
+      sheet.getRange('B1').setValue('name');
       sheet.getRange('B2').setValue(45000);
       sheet.getRange('B2').setNumberFormat('yyyy-mm-dd');
       sheet.getRange('B3').setValue(0.125);
       sheet.getRange('B3').setNumberFormat('0.00%');
       sheet.getRange('C1').setValue('=A1*2');
+    });
+    // The formulas are calculated in their own worker; the print copy follows within a second.
+    await page.waitForFunction(() => {
+      const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+      return sheet.getRange('A4').getValue() === 6 && sheet.getRange('C1').getValue() === 2;
     });
     await page.waitForTimeout(1500);
     const printed = await printedTable(page);
