@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startDriver, Session, ROOT } from '../support/webdriver.mjs';
+import { Session, ROOT, openApp, closeApp } from '../support/webdriver.mjs';
 import { execFileSync } from 'node:child_process';
 import { captureWindow, decodePng, linePositions, longestRegularRun } from '../support/grid-image.mjs';
 
@@ -11,15 +11,11 @@ let driver;
 let session;
 
 before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver);
-  await session.setTimeouts({ script: 60000 });
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  ({ driver, session } = await openApp({ scriptTimeout: 60000 }));
 });
 
 after(async () => {
-  await session?.close();
-  await driver?.stop();
+  await closeApp({ driver, session });
 });
 
 test('the grid is drawn with 110 px columns and 28 px rows, A to AF pre-sized', async () => {

@@ -5,21 +5,17 @@ import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startDriver, Session } from '../support/webdriver.mjs';
+import { openApp, closeApp } from '../support/webdriver.mjs';
 
 let driver;
 let session;
 
 before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver);
-  await session.setTimeouts({ script: 120000 });
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
 });
 
 after(async () => {
-  await session?.close();
-  await driver?.stop();
+  await closeApp({ driver, session });
 });
 
 const sha = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');

@@ -5,23 +5,19 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startDriver, Session, ROOT } from '../support/webdriver.mjs';
+import { ROOT, openApp, closeApp } from '../support/webdriver.mjs';
 import { captureWindow, decodePng } from '../support/grid-image.mjs';
 
 let driver;
 let session;
 
 before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver);
-  await session.setTimeouts({ script: 90000 });
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  ({ driver, session } = await openApp({ scriptTimeout: 90000 }));
   await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 90000);
 });
 
 after(async () => {
-  await session?.close();
-  await driver?.stop();
+  await closeApp({ driver, session });
 });
 
 function pixel(png, x, y) {

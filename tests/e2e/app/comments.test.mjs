@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startDriver, Session } from '../support/webdriver.mjs';
+import { openApp, closeApp } from '../support/webdriver.mjs';
 import { captureWindow } from '../support/grid-image.mjs';
 
 let driver;
@@ -47,15 +47,11 @@ function soffice(args, cwd) {
 }
 
 before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver);
-  await session.setTimeouts({ script: 120000 });
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
 });
 
 after(async () => {
-  await session?.close();
-  await driver?.stop();
+  await closeApp({ driver, session });
 });
 
 test('a comment from another program is shown, one is added, and the saved file holds both', async () => {

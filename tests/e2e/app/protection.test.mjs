@@ -6,22 +6,18 @@ import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { inflateRawSync } from 'node:zlib';
-import { startDriver, Session } from '../support/webdriver.mjs';
+import { openApp, closeApp } from '../support/webdriver.mjs';
 import { captureWindow } from '../support/grid-image.mjs';
 
 let driver;
 let session;
 
 before(async () => {
-  driver = await startDriver();
-  session = await Session.create(driver);
-  await session.setTimeouts({ script: 60000 });
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+  ({ driver, session } = await openApp({ scriptTimeout: 60000 }));
 });
 
 after(async () => {
-  await session?.close();
-  await driver?.stop();
+  await closeApp({ driver, session });
 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

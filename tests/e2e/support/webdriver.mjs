@@ -135,3 +135,22 @@ export class Session {
     try { await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(20000) }); } catch { /* gone */ }
   }
 }
+
+/** The app started under a fresh driver, its grid ready; a failed start leaves no driver behind. */
+export async function openApp({ scriptTimeout = 60000, args } = {}) {
+  const driver = await startDriver();
+  try {
+    const session = await Session.create(driver, args);
+    await session.setTimeouts({ script: scriptTimeout });
+    await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+    return { driver, session };
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+}
+
+export async function closeApp({ driver, session } = {}) {
+  await session?.close();
+  await driver?.stop();
+}
