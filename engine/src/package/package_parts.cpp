@@ -8,16 +8,6 @@
 namespace tovals {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string percentDecoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -47,9 +37,8 @@ std::optional<std::string> locatePart(const ZipArchive& zip, std::string_view pa
   if (findZipEntry(zip, path)) return std::string(path);
   const std::string decoded = percentDecoded(path);
   if (decoded != path && findZipEntry(zip, decoded)) return decoded;
-  for (const ZipEntryInfo& entry : zip.entries) {
-    if (equalsIgnoringCase(entry.name, path) || equalsIgnoringCase(entry.name, decoded)) return entry.name;
-  }
+  if (const ZipEntryInfo* entry = findZipEntryIgnoringCase(zip, path)) return entry->name;
+  if (const ZipEntryInfo* entry = findZipEntryIgnoringCase(zip, decoded)) return entry->name;
   return std::nullopt;
 }
 

@@ -261,6 +261,15 @@ std::size_t inflateSome(ZipEntryStream::State& s, char* into, std::size_t max, b
     return got;
 }
 
+// Producers disagree on the letter case of part names; the lookup folds ASCII letters only.
+std::string foldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 }  // namespace
 
 ZipEntryStream::ZipEntryStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -348,6 +357,7 @@ ZipArchive openZip(std::span<const std::uint8_t> bytes) {
         entry.name.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), nameLength);
         applyZip64Extra(entry, h + kCentralHeaderSize + nameLength, extraLength);
         zip.byName.emplace(entry.name, zip.entries.size());
+        zip.byFoldedName.emplace(foldedName(entry.name), zip.entries.size());
         zip.entries.push_back(std::move(entry));
         pos += recordLength;
     }
@@ -357,6 +367,11 @@ ZipArchive openZip(std::span<const std::uint8_t> bytes) {
 const ZipEntryInfo* findZipEntry(const ZipArchive& zip, std::string_view name) {
     const auto it = zip.byName.find(std::string(name));
     return it == zip.byName.end() ? nullptr : &zip.entries[it->second];
+}
+
+const ZipEntryInfo* findZipEntryIgnoringCase(const ZipArchive& zip, std::string_view name) {
+    const auto it = zip.byFoldedName.find(foldedName(name));
+    return it == zip.byFoldedName.end() ? nullptr : &zip.entries[it->second];
 }
 
 std::vector<std::uint8_t> readZipEntry(const ZipArchive& zip, const ZipEntryInfo& entry) {

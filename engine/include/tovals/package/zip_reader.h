@@ -28,12 +28,15 @@ struct ZipArchive {
     std::span<const std::uint8_t> bytes;
     std::vector<ZipEntryInfo> entries;                     // central directory order
     std::unordered_map<std::string, std::size_t> byName;  // exact name -> first entry of that name
+    std::unordered_map<std::string, std::size_t> byFoldedName;  // ASCII lower-case name -> first such entry
 };
 
 // Reads the central directory. Throws EngineError when the bytes are not a readable archive.
 ZipArchive openZip(std::span<const std::uint8_t> bytes);
 
 const ZipEntryInfo* findZipEntry(const ZipArchive& zip, std::string_view name);
+// The first entry whose name equals `name` in ASCII letters of either case.
+const ZipEntryInfo* findZipEntryIgnoringCase(const ZipArchive& zip, std::string_view name);
 
 // The entry's uncompressed bytes (stored or deflated), checked against its size and CRC.
 std::vector<std::uint8_t> readZipEntry(const ZipArchive& zip, const ZipEntryInfo& entry);

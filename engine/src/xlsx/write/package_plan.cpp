@@ -1,5 +1,6 @@
 #include "xlsx/write/package_plan.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "tovals/error.h"
@@ -31,10 +32,15 @@ std::vector<PlannedSheet> planSheets(const JsonValue& workbook) {
     int number = 0;
     const JsonValue* order = member(&workbook, "sheetOrder");
     if (order && order->IsArray()) {
+        // An index, not a member search per id: workbooks with tens of thousands of sheets exist.
+        std::unordered_map<std::string_view, const JsonValue*> byId;
+        byId.reserve(sheets->MemberCount());
+        for (auto it = sheets->MemberBegin(); it != sheets->MemberEnd(); ++it) byId.emplace(keyOf(it->name), &it->value);
         for (const JsonValue& id : order->GetArray()) {
             ++number;
             const auto key = textOf(&id);
-            const JsonValue* sheet = key ? member(sheets, *key) : nullptr;
+            const auto found = key ? byId.find(*key) : byId.end();
+            const JsonValue* sheet = found == byId.end() ? nullptr : found->second;
             if (!sheet || !sheet->IsObject() || !placed.insert(sheet).second) continue;
             plan.push_back(planned(number, sheet, *key));
         }
