@@ -77,6 +77,30 @@ TEST(XlsxReadPackage, WorkbookRecordAndSheetOrder) {
   EXPECT_TRUE(doc["styles"].IsObject());
 }
 
+TEST(XlsxReadPackage, SheetsWhoseIdsCollideAreBothKept) {
+  // "S834" at position 833 and "S2268" at position 2267 hash to the same id; the sheets between them
+  // have no relationship and are skipped (their positions still count).
+  ASSERT_EQ(xlsxread::sheetIdFor("S834", 833), xlsxread::sheetIdFor("S2268", 2267));
+  std::string sheetList;
+  for (int p = 0; p < 2268; ++p) {
+    const std::string rId = p == 833 ? "rId1" : p == 2267 ? "rId2" : "rIdNone";
+    sheetList += "<sheet name=\"S" + std::to_string(p + 1) + "\" sheetId=\"" + std::to_string(p + 1) + "\" r:id=\"" + rId + "\"/>";
+  }
+  Parts parts = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+  parts["xl/workbook.xml"] = workbookXml(sheetList);
+  parts["xl/_rels/workbook.xml.rels"] = relsXml({{"rId1", "worksheets/sheet1.xml"}, {"rId2", "worksheets/sheet2.xml"}});
+  parts["xl/worksheets/sheet2.xml"] = worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>");
+  const auto doc = importParts(parts);
+  ASSERT_EQ(doc["sheetOrder"].Size(), 2u);
+  const std::string first = doc["sheetOrder"][0].GetString(), second = doc["sheetOrder"][1].GetString();
+  EXPECT_EQ(first, xlsxread::sheetIdFor("S834", 833));
+  EXPECT_NE(first, second);
+  ASSERT_EQ(doc["sheets"].MemberCount(), 2u);
+  EXPECT_STREQ(doc["sheets"][first.c_str()]["name"].GetString(), "S834");
+  EXPECT_STREQ(doc["sheets"][second.c_str()]["name"].GetString(), "S2268");
+  EXPECT_EQ(cellAt(doc["sheets"][second.c_str()], 0, 0)->operator[]("v").GetInt(), 2);
+}
+
 TEST(XlsxReadPackage, Date1904FlagInBothSpellings) {
   for (const char* value : {"1", "true"}) {
     Parts parts = oneSheet("<sheetData/>");

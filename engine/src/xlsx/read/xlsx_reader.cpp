@@ -2,6 +2,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "json/json_writer.h"
 #include "package/huge_pages.h"
@@ -108,6 +109,16 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   std::unordered_map<std::string_view, const Relationship*> relById;
   relById.reserve(rels.size());
   for (const Relationship& rel : rels) relById[rel.id] = &rel;
+  // Ids are hashes of name and position, and two sheets' hashes can meet (two of 5,000 sheets did): the
+  // later one gets a suffix, or the snapshot would hold one sheet under both.
+  std::unordered_set<std::string> issuedIds;
+  const auto uniqueId = [&](std::string id) {
+    if (issuedIds.insert(id).second) return id;
+    for (int n = 2;; ++n) {
+      std::string next = id + "-" + std::to_string(n);
+      if (issuedIds.insert(next).second) return next;
+    }
+  };
   for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
     const SheetMeta& meta = workbook.sheets[p];
     const auto found = relById.find(meta.rId);
@@ -116,7 +127,7 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
     const std::optional<std::string> path = parts.locate(resolvePartPath(base, rel->target));
     if (!path) continue;
     sheetBytes += findZipEntry(zip, *path)->size;
-    sheets.push_back({sheetIdFor(meta.name, static_cast<long long>(p)), *path, &meta});
+    sheets.push_back({uniqueId(sheetIdFor(meta.name, static_cast<long long>(p))), *path, &meta});
   }
 
   std::string out;
