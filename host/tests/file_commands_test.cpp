@@ -1,8 +1,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,6 +68,45 @@ TEST_F(FileCommands, ReadFailuresNameThePathAndTheSystemError) {
                "could not read " + (dir_ / "latin1.tovals") + ": stream did not contain valid UTF-8");
   // The byte readers do not care about encodings.
   EXPECT_EQ(run("read_xlsx_file", {{"path", dir_ / "latin1.tovals"}}).value_json, "[99,97,102,233]");
+}
+
+TEST_F(FileCommands, AFileChangedWhileItIsReadFailsTheRead) {
+  const std::string path = dir_ / "book.xlsx";
+  const std::string original(200000, 'x');  // several chunks
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool fails;
+  } cases[] = {
+      {"left alone", [] {}, false},
+      {"grown", [&] { std::ofstream(path, std::ios::app) << "more"; }, true},
+      {"cut short", [&] { ::truncate(path.c_str(), 10); }, true},
+      {"rewritten in place, same size",
+       [&] {
+         std::fstream(path, std::ios::in | std::ios::out) << "y";
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};  // a different modification time
+         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+       },
+       true},
+      // The open descriptor still reads the whole old file: nothing mixed.
+      {"deleted", [&] { std::filesystem::remove(path); }, false},
+      {"replaced by a rename", [&] { spit(dir_ / "new.xlsx", "new"); std::filesystem::rename(dir_ / "new.xlsx", path); }, false},
+  };
+  for (const auto& c : cases) {
+    spit(path, original);
+    bool changed = false;
+    std::string out;
+    const std::error_code ec = read_whole_file(path, out, std::size_t{1} << 30, [&] {
+      if (!std::exchange(changed, true)) c.change();
+    });
+    if (c.fails) {
+      EXPECT_EQ(ec.message(), "the file changed while it was read; try again") << c.what;
+      EXPECT_TRUE(out.empty()) << c.what;
+    } else {
+      EXPECT_FALSE(ec) << c.what << ": " << ec.message();
+      EXPECT_EQ(out, original) << c.what;
+    }
+  }
 }
 
 TEST(Utf8Check, AcceptsWellFormedAndRejectsEverythingElse) {

@@ -77,6 +77,12 @@ void sync_dir(const fs::path& dir) {
   ::close(fd);
 }
 
+bool changed_between(const struct stat& before, const struct stat& after) {
+  return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
+         before.st_mtim.tv_nsec != after.st_mtim.tv_nsec || before.st_ino != after.st_ino ||
+         before.st_dev != after.st_dev;
+}
+
 }  // namespace
 
 std::error_code read_whole_file(const std::string& path, std::string& out) {
@@ -84,6 +90,19 @@ std::error_code read_whole_file(const std::string& path, std::string& out) {
 }
 
 std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit) {
+  return read_whole_file(path, out, limit, {});
+}
+
+const std::error_category& file_read_category() {
+  static const struct : std::error_category {
+    const char* name() const noexcept override { return "file read"; }
+    std::string message(int) const override { return "the file changed while it was read; try again"; }
+  } category;
+  return category;
+}
+
+std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit,
+                                const std::function<void()>& after_chunk) {
   FdGuard file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return last_error();
   struct stat st;
@@ -106,6 +125,15 @@ std::error_code read_whole_file(const std::string& path, std::string& out, std::
       return too_large;
     }
     out.append(buffer, static_cast<size_t>(n));
+    if (after_chunk) after_chunk();
+  }
+  if (S_ISREG(st.st_mode)) {
+    struct stat after;
+    if (::fstat(file.fd, &after) != 0) return last_error();
+    if (changed_between(st, after) || static_cast<std::uint64_t>(after.st_size) != out.size()) {
+      out.clear();
+      return {static_cast<int>(FileReadError::changed_while_read), file_read_category()};
+    }
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,14 @@ std::error_code read_whole_file(const std::string& path, std::string& out);
 // The same, refusing (EFBIG, "File too large") a file of more than `limit` bytes before or while it is read,
 // so an oversized file never fills the memory.
 std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit);
+
+// A regular file whose size, modification time or identity differs after the read from before it was
+// written to meanwhile: the bytes may mix old and new, so the read fails with this error instead.
+// `after_chunk` runs after each chunk read (tests change the file there).
+std::error_code read_whole_file(const std::string& path, std::string& out, std::size_t limit,
+                                const std::function<void()>& after_chunk);
+const std::error_category& file_read_category();
+enum class FileReadError { changed_while_read = 1 };
 
 bool is_valid_utf8(std::string_view text);
 
