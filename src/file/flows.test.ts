@@ -25,6 +25,8 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
     ['/books/plain', JSON.stringify({ id: 'plain' })],
     ['/books/odd.json', JSON.stringify({ id: 'odd' })],
     ['/books/broken.tovals', '{ not json'],
+    ['/books/many.tovals', JSON.stringify({ id: 'many', sheets: Object.fromEntries(Array.from({ length: 5001 }, (_, i) => [`s${i}`, {}])) })],
+    ['/books/most.tovals', JSON.stringify({ id: 'most', sheets: Object.fromEntries(Array.from({ length: 5000 }, (_, i) => [`s${i}`, {}])) })],
     ['/books/Budget.XLSX', new Uint8Array([1])],
     ['/books/bad.xlsx', new Uint8Array([0])],
     ['/books/report.docx', new Uint8Array([2])],
@@ -122,10 +124,18 @@ describe('Open', () => {
     expect(w.alerts).toEqual([]);
   });
 
+  test('a workbook of as many sheets as the window takes opens', async () => {
+    const w = world();
+    expect(await openFlow(w.state, w.deps, '/books/most.tovals')).toBe(true);
+    expect(w.grid.loaded).toHaveLength(1);
+    expect(w.alerts).toEqual([]);
+  });
+
   test.each([
     ['/books/missing.tovals', 'Could not open missing.tovals: could not read /books/missing.tovals: No such file or directory'],
     ['/books/broken.tovals', /^Could not open broken\.tovals: .*JSON/],
     ['/books/bad.xlsx', 'Could not open bad.xlsx: not a ZIP archive'],
+    ['/books/many.tovals', 'Could not open many.tovals: it has 5,001 sheets, more than the 5,000 a workbook can have here.'],
   ])('a failure before the load (%s) shows the reason and keeps everything', async (path, message) => {
     const w = world();
     Object.assign(w.state, { currentPath: '/books/kept.tovals', dirty: true });

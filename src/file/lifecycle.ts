@@ -25,6 +25,20 @@ export interface DocumentIo {
 
 export type SaveResult = { ok: true; path: string } | { ok: false; error: string };
 
+// The component's set-up of a workbook grows with the square of its sheets (5,000 take 13 s, 20,000
+// two and a half minutes with the window frozen); past this a file is refused and the open one kept.
+export const MAX_OPEN_SHEETS = 5000;
+
+// Why the window cannot take this record, or null when it can.
+export function tooLargeToOpen(snapshot: unknown): string | null {
+  const sheets = snapshot && typeof snapshot === 'object' ? (snapshot as { sheets?: unknown }).sheets : undefined;
+  if (!sheets || typeof sheets !== 'object') return null;
+  const count = Object.keys(sheets).length;
+  if (count <= MAX_OPEN_SHEETS) return null;
+  const number = (n: number) => n.toLocaleString('en-US');
+  return `it has ${number(count)} sheets, more than the ${number(MAX_OPEN_SHEETS)} a workbook can have here.`;
+}
+
 // Throws on a read, parse or reader failure; answers the load's own verdict otherwise.
 export async function loadFromPath(io: DocumentIo, path: string): Promise<boolean> {
   const extension = getExtension(path);
@@ -36,6 +50,8 @@ export async function loadFromPath(io: DocumentIo, path: string): Promise<boolea
   } else {
     snapshot = parseRecord(await io.readTovalsText(path));
   }
+  const refusal = tooLargeToOpen(snapshot);
+  if (refusal) throw new Error(refusal);
   return io.loadSnapshot(snapshot);
 }
 

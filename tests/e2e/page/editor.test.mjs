@@ -522,6 +522,16 @@ describe('failed opens and saves', () => {
       { path: '/books/fake.xlsx', contents: 'plain text, no archive', alert: /^Could not open fake\.xlsx: not a ZIP archive\b/ },
       { path: '/books/fake-empty.xlsx', contents: '', alert: /^Could not open fake-empty\.xlsx: not a ZIP archive\b/ },
       { path: '/books/missing.tovals', contents: null, alert: 'Could not open missing.tovals: could not read /books/missing.tovals: No such file or directory' },
+      // Its set-up would freeze the window for minutes.
+      {
+        path: '/books/many-sheets.tovals',
+        contents: JSON.stringify({
+          id: 'wb-many',
+          sheetOrder: Array.from({ length: 5001 }, (_, i) => `s${i}`),
+          sheets: Object.fromEntries(Array.from({ length: 5001 }, (_, i) => [`s${i}`, { id: `s${i}`, name: `S${i}`, cellData: {} }])),
+        }),
+        alert: 'Could not open many-sheets.tovals: it has 5,001 sheets, more than the 5,000 a workbook can have here.',
+      },
     ];
     for (const { path, contents, alert } of cases) {
       if (contents !== null) host.putFile(path, contents);
