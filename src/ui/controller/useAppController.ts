@@ -110,6 +110,16 @@ function warn(what: string, reason: unknown): void {
   console.warn(`Tovals: ${what}: ${String(reason)}`);
 }
 
+// Where the start-up went, for the log line the start-up benchmark reads.
+function startupMarks(): string {
+  return ['script', 'setup-start', 'setup-end', 'rendered']
+    .map((name) => {
+      const mark = performance.getEntriesByName(`tovals:${name}`)[0];
+      return mark ? `${name} ${Math.round(mark.startTime)}` : `${name} -`;
+    })
+    .join(', ');
+}
+
 function startEngine(): void {
   const marks = document.documentElement.dataset;
   engine
@@ -413,7 +423,7 @@ export function useAppController(): AppController {
           };
           document.documentElement.dataset.tovalsGrid = 'ready';
           performance.mark('tovals:ready');
-          console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation`);
+          console.info(`Tovals: grid ready ${Math.round(performance.now())} ms after navigation (${startupMarks()})`);
           startEngine();
           const stopListening = listenToHost({
             open(path, refusal) {
