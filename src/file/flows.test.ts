@@ -60,7 +60,13 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
       grid.loaded.push(snapshot);
       return options.loadAnswer ?? true;
     },
-    extractSnapshot: () => ('extracted' in options ? options.extracted : { id: 'live', sheets: {} }),
+    settleFormulas: async () => {
+      calls.push('settleFormulas');
+    },
+    extractSnapshot: () => {
+      calls.push('extract');
+      return 'extracted' in options ? options.extracted : { id: 'live', sheets: {} };
+    },
     prepareXlsxSnapshot: () => calls.push('prepareXlsx'),
     liftProgramState: () => calls.push('liftProgramState'),
     buildXlsx: async () => new Uint8Array([9]),
@@ -184,7 +190,7 @@ describe('Save and Save As', () => {
     expect(w.titles.at(-1)).toBe('ORVA Tovals •');
     expect(await saveFlow(w.state, w.deps)).toBe(true);
     expect(w.dialogs.suggested).toEqual([]);
-    expect(w.calls).toEqual(['liftProgramState']);
+    expect(w.calls).toEqual(['settleFormulas', 'extract', 'liftProgramState']);
     expect(JSON.parse(w.disk.get('/books/plan.tovals') as string)).toEqual({ id: 'live', sheets: {} });
     expect(w.state.dirty).toBe(false);
     expect(w.titles.at(-1)).toBe('ORVA Tovals');
@@ -196,12 +202,12 @@ describe('Save and Save As', () => {
     ['/out/book', 'native', ['liftProgramState']],
     ['/out/book.xlsx.bak', 'native', ['liftProgramState']],
     ['/out/BOOK.XLSX', 'xlsx', ['prepareXlsx']],
-  ])('a new workbook saved as %s is written %s', async (path, kind, steps) => {
+  ])('a new workbook saved as %s is written %s, from the workbook read once its formula results are in', async (path, kind, steps) => {
     const w = world();
     w.dialogs.save = path;
     expect(await saveFlow(w.state, w.deps)).toBe(true);
     expect(w.dialogs.suggested).toEqual(['Untitled.xlsx']);
-    expect(w.calls).toEqual(steps);
+    expect(w.calls).toEqual(['settleFormulas', 'extract', ...steps]);
     expect(w.disk.get(path) instanceof Uint8Array).toBe(kind === 'xlsx');
     expect(w.state).toMatchObject({ currentPath: path, dirty: false, savable: true });
     expect(w.recentPaths()[0]).toBe(path);

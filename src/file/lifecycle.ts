@@ -15,6 +15,8 @@ export interface DocumentIo {
   importXlsx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot>;
   importDocx(bytes: Uint8Array, fileName: string): Promise<WorkbookSnapshot>;
   loadSnapshot(snapshot: unknown): boolean;
+  // Waits for the formula results of the latest edits, so that the file holds the values they give.
+  settleFormulas(): Promise<void>;
   extractSnapshot(): WorkbookSnapshot | undefined;
   prepareXlsxSnapshot(snapshot: WorkbookSnapshot): void;
   liftProgramState(snapshot: WorkbookSnapshot): void;
@@ -60,6 +62,7 @@ export async function saveToPath(io: DocumentIo, path: string): Promise<SaveResu
     const extension = getExtension(path);
     // Any other path is written natively, which would destroy a Word document of that name.
     if (extension === DOCX_EXTENSION) return { ok: false, error: WORD_READ_ONLY };
+    await io.settleFormulas();
     const snapshot = io.extractSnapshot();
     if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
     if (extension === XLSX_EXTENSION) {

@@ -4,6 +4,7 @@ import type { FUniver, Univer } from '@univerjs/presets';
 import { invoke } from '../host/bridge';
 import { importDocx } from './docx-import';
 import { extractSnapshot } from './extract';
+import { waitForFormulaResults } from '../sheet-host/formula-results';
 import { addRecentFile, clearRecentFiles, getRecentFiles, rememberCurrentPath, restoreCurrentPath } from './host-state';
 import { applyTitle, pickWorkbookToOpen, pickWorkbookToSave } from './dialogs';
 import type { FlowDeps } from './flows';
@@ -33,7 +34,7 @@ function asBytes(value: unknown): Uint8Array {
 }
 
 // Where a long open or save has got to, for a progress indicator.
-export type DocumentPhase = 'reading' | 'converting' | 'loading' | 'preparing' | 'writing';
+export type DocumentPhase = 'reading' | 'converting' | 'loading' | 'calculating' | 'preparing' | 'writing';
 export type PhaseListener = (phase: DocumentPhase) => void;
 
 const ignorePhase: PhaseListener = () => {};
@@ -65,6 +66,7 @@ function documentIo(component: Univer | null, facade: FUniver, onPhase: PhaseLis
       onPhase('loading');
       return loadSnapshot(component, facade, snapshot);
     },
+    settleFormulas: () => waitForFormulaResults(() => onPhase('calculating')),
     extractSnapshot: () => {
       onPhase('preparing');
       return extractSnapshot(facade);

@@ -2,6 +2,7 @@
 // workbook is calculated at once only when some formula came without its value.
 import { DataSyncPrimaryController } from '@univerjs/rpc';
 import { IConfigService, type Univer } from '@univerjs/presets';
+import { noteEditSent } from './formula-results';
 import { encodeInstance, encodeMutation, encodeRecordText, type InstanceParams, type MutationParams } from './formula-text';
 
 // The formula plugin's configuration key and its calculation modes at load (the component's values).
@@ -45,10 +46,23 @@ export function textRemote(remote: RemoteInstance): RemoteInstance {
 // The controller keeps the worker's proxy in a field of its own; everything it sends goes through it.
 export function sendWorkbooksAsText(univer: Univer): boolean {
   try {
-    const controller = univer.__getInjector().get(DataSyncPrimaryController) as unknown as { _remoteInstanceService?: RemoteInstance };
+    const controller = univer.__getInjector().get(DataSyncPrimaryController) as unknown as {
+      _remoteInstanceService?: RemoteInstance;
+      syncMutation?: (...args: unknown[]) => Promise<unknown>;
+    };
     const remote = controller._remoteInstanceService;
     if (!remote) return false;
     controller._remoteInstanceService = textRemote(remote);
+    // Each edit is counted when the controller takes it, not when its turn in the controller's queue
+    // comes: a save in between must know that results are still to come.
+    const queueEdit = controller.syncMutation?.bind(controller);
+    if (queueEdit) {
+      controller.syncMutation = (...args) => {
+        const answered = queueEdit(...args);
+        noteEditSent(answered);
+        return answered;
+      };
+    }
     return true;
   } catch (error) {
     // Without a worker there is no controller: the page calculates by itself.

@@ -29,6 +29,7 @@ import {
 } from '@univerjs/presets';
 import { buildEnglishLocale } from './english-locale';
 import { openExternalLink } from './external-link';
+import { followCalculations } from './formula-results';
 import { sendWorkbooksAsText } from './formula-sync';
 import { startFormulaWorker } from './formula-worker-start';
 
@@ -99,6 +100,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   });
 
   if (formulaWorker) sendWorkbooksAsText(univer);
+  followCalculations(univer);
   univerAPI.createWorkbook({ name: 'Sheet1' });
   presize(univerAPI);
 

@@ -14,6 +14,7 @@ const PHASE_TEXT: Record<DocumentPhase, string> = {
   reading: 'reading the file',
   converting: 'converting',
   loading: 'loading into the grid',
+  calculating: 'waiting for formula results',
   preparing: 'collecting the workbook',
   writing: 'writing the file',
 };

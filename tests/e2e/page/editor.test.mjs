@@ -333,6 +333,44 @@ describe('documents: new, open, save and save as', () => {
     }
   });
 
+  // The worker sends an edit's results back when it is done (seconds later on a big workbook); a file
+  // saved before that kept the old values, and a reopened file shows stored values as they are.
+  test('a save right after an edit waits for its formula results', async () => {
+    const ROWS = 40000;
+    const record = {
+      id: 'wb-formulas',
+      sheetOrder: ['s1'],
+      sheets: {
+        s1: {
+          id: 's1',
+          name: 'Sheet1',
+          rowCount: ROWS + 10,
+          columnCount: 4,
+          cellData: Object.fromEntries(
+            Array.from({ length: ROWS }, (_, r) => [r, { 0: { v: r + 1, t: 2 }, 1: { f: `=A${r + 1}*2`, v: (r + 1) * 2, t: 2 } }]),
+          ),
+        },
+      },
+    };
+    host.putFile('/books/formulas.tovals', JSON.stringify(record));
+    await openThroughMenu(editor, '/books/formulas.tovals');
+    await finished(page, { currentPath: '/books/formulas.tovals', dirty: false });
+    await workbookSettled(page);
+    for (const [value, expected] of [[1000, 2000], [7, 14]]) {
+      const phases = await page.evaluate(async (next) => {
+        const seen = [];
+        const t = window.__tovals;
+        t.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A1').setValue(next);
+        const result = await t.operations.saveWorkbookToPath(t.handle.univerAPI, '/books/formulas-saved.tovals', (phase) => seen.push(phase));
+        return { seen, ok: result.ok };
+      }, value);
+      assert.ok(phases.ok);
+      const saved = nativeRecord(host.file('/books/formulas-saved.tovals'));
+      assert.equal(recordCell(saved, 0, 0), value);
+      assert.equal(recordCell(saved, 0, 1), expected, `B1 after A1 = ${value} (phases: ${phases.seen.join(', ')})`);
+    }
+  });
+
   test('after saving and reopening, Undo does not bring back the edits from before the reopen', async () => {
     await chooseMenu(page, 'file', 'new-workbook');
     await finished(page, { currentPath: null, dirty: false });

@@ -1,0 +1,80 @@
+// Formula results of the latest edits, before a save reads the workbook: the formula worker sends them
+// back whenever it is done (on a large workbook, seconds after the edit), and a file saved before they
+// arrive would keep the old values, which a reopened file trusts.
+import { ICommandService, type Univer } from '@univerjs/presets';
+
+const CALCULATION_START_ID = 'formula.mutation.set-formula-calculation-start';
+const CALCULATION_NOTICE_ID = 'formula.mutation.set-formula-calculation-notification';
+// After an edit that the worker took, or after a calculation ended with such edits left over, the worker
+// starts its next calculation within this time, or it has none to start (the edit touched no formula).
+export const START_GRACE_MS = 3000;
+export const RESULTS_TIMEOUT_MS = 120_000;
+const POLL_MS = 50;
+
+export interface CalculationLog {
+  // Edits sent to the worker and not yet acknowledged.
+  pendingEdits: number;
+  lastEditAckAt: number;
+  lastStartAt: number;
+  lastEndAt: number;
+}
+
+export function emptyCalculationLog(): CalculationLog {
+  return { pendingEdits: 0, lastEditAckAt: -Infinity, lastStartAt: -Infinity, lastEndAt: -Infinity };
+}
+
+// The worker answers an edit once it holds it and starts a calculation for everything it holds, in the
+// order of its messages: an edit acknowledged before a calculation's start is part of it.
+export function resultsSettled(log: CalculationLog, now: number): boolean {
+  if (log.pendingEdits > 0) return false;
+  if (log.lastStartAt > log.lastEndAt) return false;
+  if (log.lastEditAckAt <= log.lastStartAt) return true;
+  return now - Math.max(log.lastEditAckAt, log.lastEndAt) >= START_GRACE_MS;
+}
+
+const log = emptyCalculationLog();
+
+// For the worker's proxy: every edit it sends, with its answer.
+export function noteEditSent(answered: Promise<unknown>): void {
+  log.pendingEdits += 1;
+  const settle = () => {
+    log.pendingEdits -= 1;
+    log.lastEditAckAt = performance.now();
+  };
+  answered.then(settle, settle);
+}
+
+// Calculations start and end as the worker reports them (or as the page's own engine runs them).
+export function followCalculations(univer: Univer): void {
+  try {
+    univer
+      .__getInjector()
+      .get(ICommandService)
+      .onCommandExecuted((command) => {
+        if (command.id === CALCULATION_START_ID) log.lastStartAt = performance.now();
+        else if (command.id === CALCULATION_NOTICE_ID) {
+          const params = command.params as { functionsExecutedState?: unknown } | undefined;
+          if (params?.functionsExecutedState !== undefined) log.lastEndAt = performance.now();
+        }
+      });
+  } catch (error) {
+    console.warn('Tovals: formula calculations cannot be followed:', error);
+  }
+}
+
+// Resolves once the results of every edit so far are in the grid; `waiting` is called first when that
+// takes a while. After the time-out the save goes on with the values the grid holds.
+export async function waitForFormulaResults(waiting: () => void, timeoutMs = RESULTS_TIMEOUT_MS): Promise<void> {
+  const started = performance.now();
+  if (resultsSettled(log, started)) return;
+  waiting();
+  while (!resultsSettled(log, performance.now())) {
+    if (performance.now() - started > timeoutMs) {
+      console.warn(`Tovals: formula results still missing after ${Math.round(timeoutMs / 1000)} s; saving the values shown`);
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+  }
+  // The results' cell writes follow their end notice in the same turn; one more turn to be sure.
+  await new Promise((resolve) => setTimeout(resolve, 0));
+}
