@@ -4,7 +4,8 @@
 //   open          Open of the file -> two frames drawn after it
 //   keystroke     a key typed into a cell of the loaded workbook -> two frames drawn after it (the
 //                 cell editor shows the character); then Enter -> the cell drawn with the value
-//   save as       Save As .xlsx -> the file complete on disk (it is replaced in one rename)
+//   save as       Save As .xlsx -> the file complete on disk (it is replaced in one rename); it first waits for
+//                 the formula results of the edit, reported apart
 //   peak memory   summed peak resident memory of the app's processes (host, web, network) after the open
 // LibreOffice: open = conversion to CSV; save = xlsx-to-xlsx conversion less the open; its peak memory.
 // Every figure carries the load average at the time it was taken: the machine is shared.
@@ -189,12 +190,19 @@ async function appRun(file, savePath) {
         const [target] = args;
         const t = window.__tovals;
         const started = performance.now();
-        const result = await t.operations.saveWorkbookToPath(t.handle.univerAPI, target);
-        return { ms: performance.now() - started, result };`, [savePath]);
+        const phases = {};
+        const result = await t.operations.saveWorkbookToPath(t.handle.univerAPI, target, (phase) => {
+          phases[phase] ??= performance.now();
+        });
+        // The save first waits for the formula results of the edit; from 'preparing' on it is the save's own work.
+        const waited = phases.calculating !== undefined ? (phases.preparing ?? performance.now()) - phases.calculating : 0;
+        return { ms: performance.now() - started, waited, result };`, [savePath]);
       if (!saved.result?.ok) throw new Error(`Save As failed: ${JSON.stringify(saved.result)}`);
       const head = fs.readFileSync(savePath).subarray(0, 2).toString('latin1');
       if (head !== 'PK') throw new Error('the saved file is not an archive');
       figures.save = saved.ms;
+      figures.saveWaited = saved.waited;
+      figures.saveOwn = saved.ms - saved.waited;
       figures.load.save = load();
       figures.savedMb = fs.statSync(savePath).size / 1e6;
     } finally {
@@ -241,7 +249,8 @@ for (const file of files) {
     const f = await appRun(file, path.join(work, `saved-${i}.xlsx`));
     app.push(f);
     console.log(`app run ${i + 1}: start-up ${fmtS(f.startup)}, open ${fmtS(f.open)} (${f.extent}), keystroke ${fmtMs(f.keystroke)}, ` +
-      `Enter ${fmtMs(f.commit)}, second key ${fmtMs(f.secondKeystroke)}, save as ${fmtS(f.save)} (${f.savedMb.toFixed(1)} MB), ` +
+      `Enter ${fmtMs(f.commit)}, second key ${fmtMs(f.secondKeystroke)}, save as ${fmtS(f.save)} (${f.savedMb.toFixed(1)} MB; ` +
+      `${fmtS(f.saveWaited)} of it waiting for formula results), ` +
       `peak memory ${fmtMb(f.memory)} ${JSON.stringify(Object.fromEntries(Object.entries(f.memoryByProcess).map(([k, v]) => [k, Math.round(v / 1024)])))} MB; ` +
       `load ${JSON.stringify(f.load)}`);
   }
@@ -263,6 +272,8 @@ for (const file of files) {
     ['Enter -> cell drawn', fmtMs(m(app, 'commit')), '', NaN],
     ['second keystroke -> drawn', fmtMs(m(app, 'secondKeystroke')), '', NaN],
     ['save as .xlsx -> on disk', fmtS(m(app, 'save')), fmtS(loSave), loSave / m(app, 'save')],
+    ['  of which waiting for the edit\'s formula results', fmtS(m(app, 'saveWaited')), '', NaN],
+    ['  the save\'s own work', fmtS(m(app, 'saveOwn')), fmtS(loSave), loSave / m(app, 'saveOwn')],
     ['peak memory after open', fmtMb(m(app, 'memory')), fmtMb(m(lo, 'memory')), m(lo, 'memory') / m(app, 'memory')],
   ];
   console.log(`\n${name}: medians of ${runs} (ratio = LibreOffice / app; above 1 the app is faster or smaller)`);
