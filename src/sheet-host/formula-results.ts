@@ -5,43 +5,55 @@ import { ICommandService, type Univer } from '@univerjs/presets';
 
 const CALCULATION_START_ID = 'formula.mutation.set-formula-calculation-start';
 const CALCULATION_NOTICE_ID = 'formula.mutation.set-formula-calculation-notification';
-// After an edit that the worker took, or after a calculation ended with such edits left over, the worker
-// starts its next calculation within this time, or it has none to start (the edit touched no formula).
-export const START_GRACE_MS = 3000;
+// The worker starts a calculation for an edit it took within this time, or has none to start (the edit
+// touched no formula)...
+export const START_GRACE_MS = 500;
+// ... but edits it took while a calculation ran wait for that one to end, and the worker can be busy for
+// seconds after it (2 s on a 300,000-formula workbook) before starting theirs.
+export const RESTART_GRACE_MS = 3000;
 export const RESULTS_TIMEOUT_MS = 120_000;
 const POLL_MS = 50;
 
 export interface CalculationLog {
-  // Edits sent to the worker and not yet acknowledged.
+  // Edits taken for the worker and not yet answered by it.
   pendingEdits: number;
+  // When the last edit was posted to the worker, and when the worker answered it.
+  lastEditPostedAt: number;
   lastEditAckAt: number;
+  // Calculation starts and ends as the worker reports them.
   lastStartAt: number;
   lastEndAt: number;
 }
 
 export function emptyCalculationLog(): CalculationLog {
-  return { pendingEdits: 0, lastEditAckAt: -Infinity, lastStartAt: -Infinity, lastEndAt: -Infinity };
+  return { pendingEdits: 0, lastEditPostedAt: -Infinity, lastEditAckAt: -Infinity, lastStartAt: -Infinity, lastEndAt: -Infinity };
 }
 
-// The worker answers an edit once it holds it and starts a calculation for everything it holds, in the
-// order of its messages: an edit acknowledged before a calculation's start is part of it.
+// A calculation whose start is reported after an edit was posted includes that edit: the worker starts
+// one for everything it holds, and its report cannot overtake the edit by more than a message's way.
 export function resultsSettled(log: CalculationLog, now: number): boolean {
   if (log.pendingEdits > 0) return false;
   if (log.lastStartAt > log.lastEndAt) return false;
-  if (log.lastEditAckAt <= log.lastStartAt) return true;
-  return now - Math.max(log.lastEditAckAt, log.lastEndAt) >= START_GRACE_MS;
+  if (log.lastEditPostedAt < log.lastStartAt) return true;
+  if (log.lastEditPostedAt < log.lastEndAt) return now - log.lastEndAt >= RESTART_GRACE_MS;
+  return now - Math.max(log.lastEditPostedAt, log.lastEditAckAt) >= START_GRACE_MS;
 }
 
 const log = emptyCalculationLog();
 
-// For the worker's proxy: every edit it sends, with its answer.
-export function noteEditSent(answered: Promise<unknown>): void {
+// For the sync controller: every edit it takes for the worker (it queues them), with the worker's answer.
+export function noteEditTaken(answered: Promise<unknown>): void {
   log.pendingEdits += 1;
   const settle = () => {
     log.pendingEdits -= 1;
     log.lastEditAckAt = performance.now();
   };
   answered.then(settle, settle);
+}
+
+// For the worker's proxy: the edit leaves the controller's queue for the worker.
+export function noteEditPosted(): void {
+  log.lastEditPostedAt = performance.now();
 }
 
 // Calculations start and end as the worker reports them (or as the page's own engine runs them).

@@ -2,7 +2,7 @@
 // workbook is calculated at once only when some formula came without its value.
 import { DataSyncPrimaryController } from '@univerjs/rpc';
 import { IConfigService, type Univer } from '@univerjs/presets';
-import { noteEditSent } from './formula-results';
+import { noteEditPosted, noteEditTaken } from './formula-results';
 import { encodeInstance, encodeMutation, encodeRecordText, type InstanceParams, type MutationParams } from './formula-text';
 
 // The formula plugin's configuration key and its calculation modes at load (the component's values).
@@ -31,6 +31,11 @@ function takeOffered(unitId: string): string | null {
   return text;
 }
 
+// The formula engine's own mutations (a calculation's start, its data) travel the same way but are no edits.
+function isFormulaEngineMutation(params: MutationParams): boolean {
+  return params.mutationInfo?.id?.startsWith('formula.') === true;
+}
+
 export function textRemote(remote: RemoteInstance): RemoteInstance {
   return {
     whenReady: () => remote.whenReady(),
@@ -39,7 +44,10 @@ export function textRemote(remote: RemoteInstance): RemoteInstance {
       return remote.createInstance(text ? encodeRecordText(params, text) : encodeInstance(params));
     },
     disposeInstance: (params) => remote.disposeInstance(params),
-    syncMutation: (params, options) => remote.syncMutation(encodeMutation(params), options),
+    syncMutation: (params, options) => {
+      if (!isFormulaEngineMutation(params)) noteEditPosted();
+      return remote.syncMutation(encodeMutation(params), options);
+    },
   };
 }
 
@@ -59,7 +67,7 @@ export function sendWorkbooksAsText(univer: Univer): boolean {
     if (queueEdit) {
       controller.syncMutation = (...args) => {
         const answered = queueEdit(...args);
-        noteEditSent(answered);
+        if (!isFormulaEngineMutation({ mutationInfo: args[0] as MutationParams['mutationInfo'] })) noteEditTaken(answered);
         return answered;
       };
     }
