@@ -32,8 +32,8 @@ function takeOffered(unitId: string): string | null {
 }
 
 // The formula engine's own mutations (a calculation's start, its data) travel the same way but are no edits.
-function isFormulaEngineMutation(params: MutationParams): boolean {
-  return params.mutationInfo?.id?.startsWith('formula.') === true;
+function isFormulaEngineMutation(mutation: { id?: unknown } | undefined): boolean {
+  return typeof mutation?.id === 'string' && mutation.id.startsWith('formula.');
 }
 
 export function textRemote(remote: RemoteInstance): RemoteInstance {
@@ -45,7 +45,7 @@ export function textRemote(remote: RemoteInstance): RemoteInstance {
     },
     disposeInstance: (params) => remote.disposeInstance(params),
     syncMutation: (params, options) => {
-      if (!isFormulaEngineMutation(params)) noteEditPosted();
+      if (!isFormulaEngineMutation(params.mutationInfo)) noteEditPosted();
       return remote.syncMutation(encodeMutation(params), options);
     },
   };
@@ -67,7 +67,7 @@ export function sendWorkbooksAsText(univer: Univer): boolean {
     if (queueEdit) {
       controller.syncMutation = (...args) => {
         const answered = queueEdit(...args);
-        if (!isFormulaEngineMutation({ mutationInfo: args[0] as MutationParams['mutationInfo'] })) noteEditTaken(answered);
+        if (!isFormulaEngineMutation(args[0] as { id?: unknown } | undefined)) noteEditTaken(answered);
         return answered;
       };
     }

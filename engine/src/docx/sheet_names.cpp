@@ -1,17 +1,10 @@
 #include "docx/sheet_names.h"
 
 #include "docx/paragraph_text.h"
+#include "text/ascii_case.h"
 
 namespace tovals::docxread {
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string foldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lowerAscii(c);
-  return out;
-}
 
 std::string trimmedEnd(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -104,7 +97,7 @@ std::string sanitizeSheetName(std::string_view raw) {
 }
 
 std::string ensureUniqueName(TakenNames& taken, std::string_view name) {
-  const std::string folded = foldCase(name);
+  const std::string folded = lowerAsciiText(name);
   if (taken.names.insert(folded).second) return std::string(name);
   int& next = taken.nextNameSuffix.try_emplace(folded, 2).first->second;
   for (;; ++next) {
@@ -112,7 +105,7 @@ std::string ensureUniqueName(TakenNames& taken, std::string_view name) {
     const std::size_t room = kMaxSheetNameLength - suffix.size();
     const std::string base = utf16Length(name) > room ? trimmedEnd(cutToUtf16(name, room)) : std::string(name);
     std::string candidate = base + suffix;
-    if (taken.names.insert(foldCase(candidate)).second) {
+    if (taken.names.insert(lowerAsciiText(candidate)).second) {
       ++next;
       return candidate;
     }

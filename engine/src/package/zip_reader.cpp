@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "text/ascii_case.h"
 #include "tovals/error.h"
 #include "tovals/package/crc32.h"
 #include "tovals/text/utf8.h"
@@ -261,15 +262,6 @@ std::size_t inflateSome(ZipEntryStream::State& s, char* into, std::size_t max, b
     return got;
 }
 
-// Producers disagree on the letter case of part names; the lookup folds ASCII letters only.
-std::string foldedName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 }  // namespace
 
 ZipEntryStream::ZipEntryStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -357,7 +349,7 @@ ZipArchive openZip(std::span<const std::uint8_t> bytes) {
         entry.name.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), nameLength);
         applyZip64Extra(entry, h + kCentralHeaderSize + nameLength, extraLength);
         zip.byName.emplace(entry.name, zip.entries.size());
-        zip.byFoldedName.emplace(foldedName(entry.name), zip.entries.size());
+        zip.byFoldedName.emplace(lowerAsciiText(entry.name), zip.entries.size());
         zip.entries.push_back(std::move(entry));
         pos += recordLength;
     }
@@ -370,7 +362,7 @@ const ZipEntryInfo* findZipEntry(const ZipArchive& zip, std::string_view name) {
 }
 
 const ZipEntryInfo* findZipEntryIgnoringCase(const ZipArchive& zip, std::string_view name) {
-    const auto it = zip.byFoldedName.find(foldedName(name));
+    const auto it = zip.byFoldedName.find(lowerAsciiText(name));
     return it == zip.byFoldedName.end() ? nullptr : &zip.entries[it->second];
 }
 

@@ -2,12 +2,11 @@
 
 #include <vector>
 
+#include "text/ascii_case.h"
 #include "tovals/error.h"
 
 namespace tovals::xlsxread {
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Appends the UTF-16 code units of UTF-8 text to the hash.
 void hashUtf16(std::uint32_t& h, std::string_view text) {

@@ -3,19 +3,12 @@
 #include <optional>
 
 #include "package/image_types.h"
+#include "text/ascii_case.h"
 #include "text/base64.h"
 #include "xlsx/write/write_text.h"
 
 namespace tovals::xlsxwrite {
 namespace {
-
-std::string lowerCased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 struct DataUrl {
     std::string mime;       // lower-cased
@@ -24,10 +17,10 @@ struct DataUrl {
 
 // "data:<mime>[;params];base64,<text>"; nothing for a plain address or a data URL that is not base64.
 std::optional<DataUrl> parseDataUrl(std::string_view source) {
-    if (source.size() < 5 || lowerCased(source.substr(0, 5)) != "data:") return std::nullopt;
+    if (source.size() < 5 || lowerAsciiText(source.substr(0, 5)) != "data:") return std::nullopt;
     const std::size_t comma = source.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    const std::string header = lowerCased(source.substr(5, comma - 5));
+    const std::string header = lowerAsciiText(source.substr(5, comma - 5));
     constexpr std::string_view kMarker = ";base64";
     if (header.size() < kMarker.size() || header.compare(header.size() - kMarker.size(), kMarker.size(), kMarker) != 0) {
         return std::nullopt;

@@ -1,0 +1,17 @@
+#pragma once
+// ASCII letter case: part names, sheet names and data-URL headers compare without case, and only
+// ASCII letters fold (other bytes are left as they are).
+#include <string>
+#include <string_view>
+
+namespace tovals {
+
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string lowerAsciiText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+}  // namespace tovals
