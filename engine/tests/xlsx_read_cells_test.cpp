@@ -71,7 +71,7 @@ TEST(XlsxReadCells, Formulas) {
   } cases[] = {
       {R"(<c r="A1"><f>A2+B2</f><v>3</v></c>)", R"({"f":"=A2+B2","v":3})"},
       {R"(<c r="A1"><f> =SUM(A2:A3) </f></c>)", R"x({"f":"=SUM(A2:A3)"})x"},
-      {R"(<c r="A1"><f t="shared" si="0"/><v>4</v></c>)", R"({"v":4})"},  // shared-formula dependent
+      {R"(<c r="A1"><f t="shared" si="0"/><v>4</v></c>)", R"({"v":4})"},  // its group's first cell is not in the file
       {R"(<c r="A1"><f t="array" ref="A1:A2">B1:B2*2</f><v>2</v></c>)", R"({"f":"=B1:B2*2","v":2})"},
       {R"(<c r="A1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>)", R"({"f":"=\"a\"&\"b\"","v":"ab"})"},
   };

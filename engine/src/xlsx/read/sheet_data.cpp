@@ -1,11 +1,13 @@
 #include "xlsx/read/sheet_data.h"
 
 #include <cmath>
+#include <optional>
 
 #include "text/xml_scan.h"
 #include "tovals/text/a1.h"
 #include "tovals/text/number_text.h"
 #include "xlsx/read/attr_values.h"
+#include "xlsx/read/shared_formulas.h"
 
 namespace tovals::xlsxread {
 namespace {
@@ -331,11 +333,21 @@ class SheetDataReader {
           readValue(element.inner, attrs.type, context_, value_, scratch_);
         } else if (name == "f") {
           const std::string_view text = trimXmlSpace(contentText(element.inner, scratch_));
+          const bool shared = attrValue(child.attrs, "t") == "shared";
+          const std::string_view group = shared ? trimXmlSpace(attrValue(child.attrs, "si")) : std::string_view{};
           if (!text.empty()) {
             formula_.clear();
             if (text.front() != '=') formula_.push_back('=');
             formula_ += text;
             hasFormula = true;
+            if (!group.empty() && row_ >= 0 && column >= 0) {
+              sharedFormulas_.addFirst(group, row_, column, std::string_view(formula_).substr(1));
+            }
+          } else if (!group.empty() && row_ >= 0 && column >= 0) {
+            if (std::optional<std::string> moved = sharedFormulas_.textAt(group, row_, column)) {
+              formula_ = std::move(*moved);
+              hasFormula = true;
+            }
           }
         } else if (name == "is") {
           readInlineString(element.inner, value_);
@@ -435,6 +447,7 @@ class SheetDataReader {
   bool rowOpen_ = false;
   CellValue value_;
   std::string formula_;
+  SharedFormulas sharedFormulas_;
   std::string scratch_;
   std::string styleKey_;
 };
