@@ -1,6 +1,8 @@
 // The live workbook out of the component, in the file's form.
+import { LexerTreeBuilder } from '@univerjs/engine-formula';
 import { IResourceManagerService } from '@univerjs/presets';
 import { loadMemoFor, restoreFromComponent, toArgbColor } from '../sheet-host/adapter';
+import type { MoveFallback } from '../sheet-host/adapter/formula-groups';
 import type { SheetSnapshot, WorkbookSnapshot } from './snapshot-types';
 
 interface WorkbookModel {
@@ -17,7 +19,15 @@ interface SavableWorkbook {
 
 // The facade's own injector (a protected field of its workbook object).
 interface WithInjector {
-  _injector?: { get(id: unknown): { getResources(unitId: string, type: number): unknown } };
+  _injector?: { get(id: unknown): unknown };
+}
+
+interface ResourceSource {
+  getResources(unitId: string, type: number): unknown;
+}
+
+interface FormulaMover {
+  moveFormulaRefOffset(formula: string, columns: number, rows: number): string;
 }
 
 interface SavableWorkbookSource {
@@ -32,7 +42,7 @@ function liveRecord(workbook: SavableWorkbook): WorkbookSnapshot | null {
   const model = workbook.getWorkbook?.();
   const injector = (workbook as unknown as WithInjector)._injector;
   if (!model || typeof model.getSnapshot !== 'function' || !injector) return null;
-  const resources = injector.get(IResourceManagerService).getResources(model.getUnitId(), model.type);
+  const resources = (injector.get(IResourceManagerService) as ResourceSource).getResources(model.getUnitId(), model.type);
   const live = model.getSnapshot() as WorkbookSnapshot;
   const sheets: Record<string, SheetSnapshot> = {};
   for (const [id, sheet] of Object.entries(live.sheets ?? {})) {
@@ -52,13 +62,26 @@ function tabColorsAsArgb(snapshot: WorkbookSnapshot): WorkbookSnapshot {
   return snapshot;
 }
 
+// The component's own way of moving a formula, as its formula bar shows a grouped cell.
+function componentMove(workbook: SavableWorkbook): MoveFallback | undefined {
+  const injector = (workbook as unknown as WithInjector)._injector;
+  if (!injector) return undefined;
+  return (formula, rows, columns) => {
+    try {
+      return (injector.get(LexerTreeBuilder) as FormulaMover).moveFormulaRefOffset(formula, columns, rows);
+    } catch {
+      return null;
+    }
+  };
+}
+
 export function extractSnapshot(facade: SavableWorkbookSource): WorkbookSnapshot | undefined {
   try {
     const workbook = facade.getActiveWorkbook();
     if (!workbook) return undefined;
     const saved = liveRecord(workbook) ?? (workbook.save() as WorkbookSnapshot);
     if (!saved || typeof saved !== 'object') return undefined;
-    return tabColorsAsArgb(restoreFromComponent(saved, loadMemoFor(workbook.getId())));
+    return tabColorsAsArgb(restoreFromComponent(saved, loadMemoFor(workbook.getId()), componentMove(workbook)));
   } catch (error) {
     console.error('Tovals: the workbook could not be saved from the grid:', error);
     return undefined;

@@ -5,6 +5,8 @@ import { UniverSheetsCoreWorkerPreset } from '@univerjs/preset-sheets-core/worke
 import { UniverSheetsFilterWorkerPreset } from '@univerjs/preset-sheets-filter/worker';
 import { WebWorkerRemoteInstanceService } from '@univerjs/rpc';
 import { createUniver, LocaleType } from '@univerjs/presets';
+import { FormulaDependencyGenerator } from '@univerjs/engine-formula';
+import { formulaParts } from './adapter/formula-groups';
 import { prepareForComponent } from './adapter/snapshot';
 import { decodeInstance, decodeMutation, type InstanceParams, type MutationParams } from './formula-text';
 
@@ -21,6 +23,34 @@ remote.createInstance = function (this: unknown, params) {
 remote.syncMutation = function (this: unknown, params, options) {
   return syncMutation.call(this, decodeMutation(params), options);
 };
+
+// At every recalculation the dependency analysis parses each formula cell's text again, a grouped cell
+// included, at its own position, although its group is calculated from the first cell's parse, moved.
+// For the groups the window makes (no names, no position functions, so the parse does not depend on
+// the position) the first cell's parse is taken: 300,000 grouped formulas cost 3.5 s less per edit.
+interface AnalysedFormula {
+  isVirtual?: boolean;
+  refTree?: AnalysedFormula | null;
+  formula?: string;
+}
+const generator = FormulaDependencyGenerator.prototype as unknown as { _getTreeNode?: (tree: AnalysedFormula) => unknown };
+const parseAt = generator._getTreeNode;
+const movable = new Map<string, boolean>();
+function isMovable(formula: string): boolean {
+  let known = movable.get(formula);
+  if (known === undefined) {
+    if (movable.size > 100_000) movable.clear();
+    known = formulaParts(formula) !== null;
+    movable.set(formula, known);
+  }
+  return known;
+}
+if (typeof parseAt === 'function') {
+  generator._getTreeNode = function (this: unknown, tree: AnalysedFormula) {
+    const first = tree.isVirtual ? tree.refTree : null;
+    return parseAt.call(this, first && typeof first.formula === 'string' && isMovable(first.formula) ? first : tree);
+  };
+}
 
 createUniver({
   locale: LocaleType.EN_US,

@@ -1,9 +1,10 @@
 // A whole workbook record across the component boundary. Going in, the record is adjusted in place
 // (the component keeps the object it is given, and copying a large workbook costs seconds); what is
 // needed to restore the file's form on the way out is kept in a memo.
-import type { ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/snapshot-types';
+import type { CellRecord, ResourceEntry, SheetSnapshot, WorkbookSnapshot } from '../../file/snapshot-types';
 import { convertStyleColors, toComponentColor } from './colors';
 import { definedNamesIntoResources } from './defined-names';
+import { formulaGrouper, isIndexKey, ungroupFormulas, type MoveFallback } from './formula-groups';
 import { linksIntoCells } from './links';
 import { cutMergesToExtent, restoreCutMerges, type CutMerge } from './merges';
 import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
@@ -31,22 +32,30 @@ function isFormulaCell(cell: Record<string, unknown>): boolean {
   return (typeof cell.f === 'string' && cell.f !== '') || (typeof cell.si === 'string' && cell.si !== '');
 }
 
-// Answers how many formula cells came without a value.
+// Answers how many formula cells came without a value. Filled-down formulas are grouped on the way.
 function adaptCells(sheet: SheetSnapshot): number {
-  const rows = sheet.cellData;
+  const rows = sheet.cellData as unknown;
   let withoutValue = 0;
   if (!isObject(rows)) return withoutValue;
-  for (const row of Object.values(rows)) {
+  const grouper = formulaGrouper();
+  for (const rowKey in rows) {
+    const row = rows[rowKey];
     if (!isObject(row)) continue;
-    for (const cell of Object.values(row)) {
+    const r = isIndexKey(rowKey) ? Number(rowKey) : -1;
+    for (const columnKey in row) {
+      const cell = row[columnKey];
       if (!isObject(cell)) continue;
-      if ((cell.v === undefined || cell.v === null) && isFormulaCell(cell)) withoutValue += 1;
+      if (isFormulaCell(cell)) {
+        if (cell.v === undefined || cell.v === null) withoutValue += 1;
+        if (r >= 0 && isIndexKey(columnKey)) grouper.visit(cell as CellRecord, r, Number(columnKey));
+      }
       if (typeof cell.v === 'number' && cell.t === undefined) cell.t = NUMBER_CELL_TYPE;
       if (isObject(cell.s)) convertStyleColors(cell.s);
       const runs = (cell.p as { body?: { textRuns?: unknown } } | undefined)?.body?.textRuns;
       if (Array.isArray(runs)) for (const run of runs) if (isObject(run)) convertStyleColors(run.ts);
     }
   }
+  grouper.finish();
   return withoutValue;
 }
 
@@ -85,10 +94,12 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
 }
 
 // Changes the component's saved copy in place: file shapes of the rules, dropped resources back,
-// and a tab colour the user did not change in the form the file had it.
-export function restoreFromComponent(saved: WorkbookSnapshot, memo: LoadMemo): WorkbookSnapshot {
+// a tab colour the user did not change in the form the file had it, and each grouped formula cell its
+// own text (`moveFormula` answers for a group whose text the program cannot move itself).
+export function restoreFromComponent(saved: WorkbookSnapshot, memo: LoadMemo, moveFormula?: MoveFallback): WorkbookSnapshot {
   saved.resources = restoreUnknownResources(resourcesFromComponent(saved.resources) as ResourceEntry[], memo.resources);
   if (isObject(saved.sheets)) {
+    for (const sheet of Object.values(saved.sheets)) if (isObject(sheet)) ungroupFormulas(sheet, moveFormula);
     for (const [sheetId, { file, component }] of Object.entries(memo.tabColors)) {
       const sheet = saved.sheets[sheetId];
       if (isObject(sheet) && sheet.tabColor === component) sheet.tabColor = file;
