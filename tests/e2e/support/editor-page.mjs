@@ -47,8 +47,10 @@ export async function openEditor(started, { host = new TestHost(), beforeBoot } 
   return editor;
 }
 
+// Ready, and no longer under the splash, which stays at least 1.5 s: a click before that lands on it.
 export async function waitForGrid(page) {
   await page.waitForSelector('html[data-tovals-grid="ready"]', { timeout: BOOT_TIMEOUT_MS });
+  await page.waitForFunction(() => !document.querySelector('.tovals-splash'), null, { timeout: BOOT_TIMEOUT_MS });
 }
 
 /** Reloads the window and waits for the grid again (local storage and the host's disk survive). */

@@ -142,7 +142,8 @@ export async function openApp({ scriptTimeout = 60000, args } = {}) {
   try {
     const session = await Session.create(driver, args);
     await session.setTimeouts({ script: scriptTimeout });
-    await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 90000);
+    // Ready, and no longer under the splash (at least 1.5 s), where a click would land.
+    await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !document.querySelector('.tovals-splash')`, 90000);
     return { driver, session };
   } catch (error) {
     await driver.stop();
