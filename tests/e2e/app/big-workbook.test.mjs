@@ -84,3 +84,65 @@ test('formulas are calculated with the worker: typed ones and those of an opened
     return { first, second, value: sheet.getRange('B1').getValue() };`);
   assert.deepEqual(result, { first: true, second: true, value: 70 });
 });
+
+test('a filled-down column from a file recalculates after an edit and is saved with every cell\'s own formula', async () => {
+  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+  const ExcelJS = (await import('exceljs')).default;
+  const ROWS = 3000;
+  const dir = path.join(driver.home, 'filled');
+  fs.mkdirSync(dir, { recursive: true });
+  const input = path.join(dir, 'filled.xlsx');
+  const output = path.join(dir, 'saved.xlsx');
+  const book = new ExcelJS.Workbook();
+  const sheet = book.addWorksheet('Data');
+  for (let row = 1; row <= ROWS; row++) {
+    sheet.getCell(`A${row}`).value = row;
+    // Written as the file's shared formulas: the text once, the other cells pointing at it.
+    sheet.getCell(`B${row}`).value = row === 1
+      ? { formula: 'A1*2+$A$1', result: 3, shareType: 'shared', ref: `B1:B${ROWS}` }
+      : { sharedFormula: 'B1', result: row * 2 + 1 };
+  }
+  await book.xlsx.writeFile(input);
+
+  const result = await session.run(`
+    const [input, output] = args;
+    const t = window.__tovals;
+    // The cells typed by the test before are thrown away: the unsaved-changes question gets Don't Save.
+    const answering = setInterval(() => {
+      [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === "Don't Save")?.click();
+    }, 100);
+    const opened = await t.controller.doOpen(input);
+    clearInterval(answering);
+    if (!opened) return { opened: false };
+    const api = t.handle.univerAPI;
+    const sheet = api.getActiveWorkbook().getActiveSheet();
+    const until = async (ref, want) => {
+      for (let i = 0; i < 400; i++) {
+        if (sheet.getRange(ref).getValue() === want) return true;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return sheet.getRange(ref).getValue();
+    };
+    const shown = sheet.getRange('B2999').getFormula();
+    sheet.getRange('A2999').setValue(10);
+    const dependent = await until('B2999', 21);
+    sheet.getRange('B5').setValue({ f: '=A5*3' });
+    const edited = await until('B5', 15);
+    sheet.getRange('A1').setValue(100);
+    const absolute = await until('B2', 104);
+    const saved = await t.operations.saveWorkbookToPath(api, output, () => {});
+    return { opened: true, shown, dependent, edited, absolute, saved: saved.ok };`, [input, output]);
+  assert.deepEqual(result, { opened: true, shown: '=A2999*2+$A$1', dependent: true, edited: true, absolute: true, saved: true });
+
+  const back = new ExcelJS.Workbook();
+  await back.xlsx.readFile(output);
+  const data = back.worksheets[0];
+  const wrong = [];
+  for (let row = 1; row <= ROWS; row++) {
+    const want = row === 5 ? 'A5*3' : `A${row}*2+$A$1`;
+    const got = data.getCell(`B${row}`).formula;
+    if (got !== want) wrong.push(`B${row}: ${got}`);
+  }
+  assert.deepEqual(wrong.slice(0, 5), []);
+  assert.equal(data.getCell('B2999').result, 120);
+});
