@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <new>
@@ -20,6 +21,7 @@
 #include "tovals/package/crc32.h"
 #include "tovals/version.h"
 #include "tovals/xlsx/xlsx.h"
+#include "xlsx/read/import_options.h"
 #include "xlsx/write/part_compression.h"
 
 namespace {
@@ -274,19 +276,32 @@ val importWith(Reader read, const val& bytes, const std::string& fileName, const
     }
 }
 
-val importXlsx(const val& bytes, const std::string& fileName) {
-    const auto read = [](std::span<const std::uint8_t> data, const std::string& name) {
+val importXlsxAs(const val& bytes, const std::string& fileName, const tovals::xlsxread::ImportOptions& options,
+                 const char* name) {
+    const auto read = [&options](std::span<const std::uint8_t> data, const std::string& file) {
 #ifdef __EMSCRIPTEN_PTHREADS__
         // Shared memory cannot be decoded in place: pieces save a whole copy of the text.
         JsTextBuilder text;
-        tovals::importXlsx(data, name, [&](std::string_view piece) { text.append(piece); });
+        const std::function<void(std::string_view)> emit = [&](std::string_view piece) { text.append(piece); };
+        tovals::xlsxread::importXlsxWith(data, file, options, &emit);
         return text.finish();
 #else
         // Measured: one decode of the whole text beats joining decoded pieces.
-        return textToJs(tovals::importXlsx(data, name));
+        return textToJs(tovals::xlsxread::importXlsxWith(data, file, options, nullptr));
 #endif
     };
-    return importWith(read, bytes, fileName, "importXlsx", "workbook");
+    return importWith(read, bytes, fileName, name, "workbook");
+}
+
+val importXlsx(const val& bytes, const std::string& fileName) {
+    return importXlsxAs(bytes, fileName, tovals::xlsxread::ImportOptions{}, "importXlsx");
+}
+
+// The window's form: filled-down formulas as its grid's groups.
+val importXlsxForGrid(const val& bytes, const std::string& fileName) {
+    tovals::xlsxread::ImportOptions options;
+    options.groupFormulas = true;
+    return importXlsxAs(bytes, fileName, options, "importXlsx");
 }
 
 val importDocx(const val& bytes, const std::string& fileName) {
@@ -329,6 +344,7 @@ EMSCRIPTEN_BINDINGS(tovals_engine) {
     emscripten::function("zipReadText", &zipReadText);
     emscripten::function("zipBuild", &zipBuild);
     emscripten::function("importXlsx", &importXlsx);
+    emscripten::function("importXlsxForGrid", &importXlsxForGrid);
     emscripten::function("importDocx", &importDocx);
     emscripten::function("buildXlsx", &buildXlsx);
 }

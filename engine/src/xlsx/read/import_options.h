@@ -19,6 +19,8 @@ struct ImportOptions {
   std::size_t pieceSize = std::size_t{1} << 20;
   // Non-zero: the invented ids (rich-text documents, drawings, validations) follow from it.
   std::uint64_t idSeed = 0;
+  // Formulas that are one formula moved come as the window's grid takes them (formula_groups.h).
+  bool groupFormulas = false;
 };
 
 // Without `emit` the text is returned whole; with it, handed out in pieces and nothing is returned.

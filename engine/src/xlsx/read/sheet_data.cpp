@@ -7,6 +7,7 @@
 #include "tovals/text/a1.h"
 #include "tovals/text/number_text.h"
 #include "xlsx/read/attr_values.h"
+#include "xlsx/read/formula_groups.h"
 #include "xlsx/read/shared_formulas.h"
 
 namespace tovals::xlsxread {
@@ -392,8 +393,18 @@ class SheetDataReader {
     cells_.key(column);
     cells_.beginObject();
     if (hasFormula) {
-      cells_.key("f");
-      cells_.string(formula_);
+      std::optional<FormulaGroups::Joined> joined;
+      if (context_.groupFormulas) {
+        if (std::optional<std::string> shape = formulaShape(formula_, row_, column)) joined = formulaGroups_.join(std::move(*shape));
+      }
+      if (!joined || joined->first) {
+        cells_.key("f");
+        cells_.string(formula_);
+      }
+      if (joined) {
+        cells_.key("si");
+        cells_.string(joined->id);
+      }
     }
     const SharedString* shared = value_.shared;
     switch (value_.kind) {
@@ -448,6 +459,7 @@ class SheetDataReader {
   CellValue value_;
   std::string formula_;
   SharedFormulas sharedFormulas_;
+  FormulaGroups formulaGroups_;
   std::string scratch_;
   std::string styleKey_;
 };

@@ -26,6 +26,7 @@ struct CellReadContext {
   const std::vector<bool>& styleKept;  // by xf index: a non-empty style a cell may refer to
   RichTextIds& richTextIds;
   bool date1904 = false;  // the workbook's date system, for t="d" cells
+  bool groupFormulas = false;  // filled-down formulas as the grid's groups (formula_groups.h)
 };
 
 struct SheetDataResult {

@@ -163,7 +163,7 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   json.endArray();
 
   RichTextIds richTextIds = options.idSeed ? RichTextIds(options.idSeed) : RichTextIds();
-  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904};
+  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904, options.groupFormulas};
   MediaCache media(parts, maxPictureBytes(), maxWorkbookMediaText());
   RandomIds drawingIds = options.idSeed ? RandomIds(options.idSeed + 1) : RandomIds();
   FeatureReadContext featureContext{parts, styles.dxfs, media, drawingIds, workbookId};
