@@ -63,8 +63,8 @@ function tabColorsAsArgb(snapshot: WorkbookSnapshot): WorkbookSnapshot {
 }
 
 // The component's own way of moving a formula, as its formula bar shows a grouped cell.
-function componentMove(workbook: SavableWorkbook): MoveFallback | undefined {
-  const injector = (workbook as unknown as WithInjector)._injector;
+export function componentMove(workbook: unknown): MoveFallback | undefined {
+  const injector = (workbook as WithInjector | null)?._injector;
   if (!injector) return undefined;
   return (formula, rows, columns) => {
     try {

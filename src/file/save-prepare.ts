@@ -3,7 +3,9 @@
 // record (feature records lifted from the resources list, links found in rich text, protection and
 // names) is done by the engine's writer, so that the app's Save As and tovals-convert write the same
 // workbook from the same record.
+import { spellOutComponentGroups } from '../sheet-host/adapter/formula-groups';
 import { getOrCreateDrawingBridge } from '../sheet-host/drawing-bridge';
+import { componentMove } from './extract';
 import { liftCommentsToSnapshot } from './comment-store';
 import type { WorkbookSnapshot } from './snapshot-types';
 
@@ -26,6 +28,10 @@ export function liftProgramState(facade: ActiveWorkbookSource, snapshot: Workboo
   if (typeof workbookId === 'string') liftCommentsToSnapshot(snapshot, workbookId);
 }
 
+// A .xlsx file keeps one formula text per cell: the cells of the component's own formula groups (a
+// function inserted over a range) would otherwise be written with their values alone.
 export function prepareXlsxSnapshot(facade: ActiveWorkbookSource, snapshot: WorkbookSnapshot): void {
   liftProgramState(facade, snapshot);
+  const move = componentMove(facade.getActiveWorkbook());
+  for (const sheet of Object.values(snapshot.sheets ?? {})) if (sheet && typeof sheet === 'object') spellOutComponentGroups(sheet, move);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { SheetSnapshot } from '../../file/snapshot-types';
-import { formulaParts, GROUP_ID_PREFIX, groupFormulas, moveFormula, ungroupFormulas } from './formula-groups';
+import { formulaParts, GROUP_ID_PREFIX, groupFormulas, moveFormula, spellOutComponentGroups, ungroupFormulas } from './formula-groups';
 
 function sheetOf(cells: Record<string, string | { f?: string; si?: string; v?: unknown }>): SheetSnapshot {
   const cellData: Record<number, Record<number, Record<string, unknown>>> = {};
@@ -119,4 +119,22 @@ describe('grouping a sheet and taking the groups apart again', () => {
     expect(groupFormulas(sheet)).toBe(0);
     expect(cell(sheet, 'A2')).toEqual({ f: '=B2' });
   });
+
+  test('for a .xlsx save, the cells of the component\'s own groups get their text and keep their ids', () => {
+    const sheet = sheetOf({
+      B1: { f: '=A1*2', si: 'Ab3xYz', v: 2 }, B2: { si: 'Ab3xYz', v: 4 }, B3: { si: 'Ab3xYz', v: 6 },
+      C1: { f: '=Rate*A1', si: 'q', v: 1 }, C2: { si: 'q', v: 2 },
+      D1: '=A1',
+    });
+    const live = cell(sheet, 'B2');
+    const saved = { ...sheet };
+    spellOutComponentGroups(saved, (formula, rows, columns) => (formula === '=Rate*A1' && rows === 1 && columns === 0 ? '=Rate*A2' : null));
+    expect(cell(saved, 'B2')).toEqual({ si: 'Ab3xYz', v: 4, f: '=A2*2' });
+    expect(cell(saved, 'B3')).toEqual({ si: 'Ab3xYz', v: 6, f: '=A3*2' });
+    expect(cell(saved, 'C2')).toEqual({ si: 'q', v: 2, f: '=Rate*A2' });
+    expect(cell(saved, 'B1')).toBe(cell(sheet, 'B1'));
+    expect(cell(saved, 'D1')).toEqual({ f: '=A1' });
+    expect(live).toEqual({ si: 'Ab3xYz', v: 4 });
+  });
 });
+

@@ -296,17 +296,22 @@ function isProgramGroup(cell: unknown): cell is CellRecord & { si: string } {
   return isObject(cell) && typeof cell.si === 'string' && cell.si.startsWith(GROUP_ID_PREFIX);
 }
 
-// A copy of the cell without its group id.
-function withoutGroup(cell: CellRecord): CellRecord {
+function isAnyGroup(cell: unknown): cell is CellRecord & { si: string } {
+  return isObject(cell) && typeof cell.si === 'string' && cell.si !== '';
+}
+
+// A copy of the cell, without its group id unless it is kept.
+function copyCell(cell: CellRecord, keepId: boolean): CellRecord {
   const copy: Record<string, unknown> = {};
-  for (const key in cell) if (key !== 'si') copy[key] = (cell as Record<string, unknown>)[key];
+  for (const key in cell) if (keepId || key !== 'si') copy[key] = (cell as Record<string, unknown>)[key];
   return copy as CellRecord;
 }
 
-// The saved sheet with every program-made group taken apart again: each cell has its own formula text
-// and no group id. Rows and cells that change are copies; the sheet's own cell records (the live
+// Gives each cell of the chosen groups its own formula text, the group's text moved to it; the ids are
+// dropped or kept. Rows and cells that change are copies; the sheet's own cell records (the live
 // workbook's) are left as they are.
-export function ungroupFormulas(sheet: SheetSnapshot, fallback?: MoveFallback): void {
+function spellOutGroups(sheet: SheetSnapshot, chosen: (cell: unknown) => cell is CellRecord & { si: string },
+                        keepIds: boolean, fallback?: MoveFallback): void {
   const rows = sheet.cellData as unknown;
   if (!isObject(rows)) return;
   // The component takes a group's text from the last of its cells that has one.
@@ -317,7 +322,7 @@ export function ungroupFormulas(sheet: SheetSnapshot, fallback?: MoveFallback): 
     if (!isObject(row) || !isIndexKey(rowKey)) continue;
     for (const columnKey in row) {
       const cell = row[columnKey];
-      if (!isProgramGroup(cell)) continue;
+      if (!chosen(cell)) continue;
       grouped = true;
       if (typeof cell.f === 'string' && cell.f !== '') texts.set(cell.si, { f: cell.f, row: Number(rowKey), column: Number(columnKey) });
     }
@@ -333,11 +338,14 @@ export function ungroupFormulas(sheet: SheetSnapshot, fallback?: MoveFallback): 
     let copy: Record<string, unknown> | null = null;
     for (const columnKey in row) {
       const cell = row[columnKey];
-      if (!isProgramGroup(cell)) continue;
+      if (!chosen(cell)) continue;
+      const hasText = typeof cell.f === 'string' && cell.f !== '';
+      // A cell that keeps its id and has its own text needs nothing.
+      if (keepIds && hasText) continue;
       copy ??= { ...row };
-      const own = withoutGroup(cell);
+      const own = copyCell(cell, keepIds);
       const text = texts.get(cell.si);
-      if (text && (typeof own.f !== 'string' || own.f === '')) {
+      if (text && !hasText) {
         if (text.parts === undefined) text.parts = formulaParts(text.f);
         const rowsMoved = Number(rowKey) - text.row;
         const columnsMoved = Number(columnKey) - text.column;
@@ -349,4 +357,16 @@ export function ungroupFormulas(sheet: SheetSnapshot, fallback?: MoveFallback): 
     out[rowKey] = copy ?? row;
   }
   sheet.cellData = out as SheetSnapshot['cellData'];
+}
+
+// The saved sheet with every program-made group taken apart again: each cell has its own formula text
+// and no group id, as the file had it.
+export function ungroupFormulas(sheet: SheetSnapshot, fallback?: MoveFallback): void {
+  spellOutGroups(sheet, isProgramGroup, false, fallback);
+}
+
+// For a file that keeps one text per cell (.xlsx): every cell of the component's own groups (a function
+// inserted over a range, say) gets the text the formula bar shows for it; the ids stay.
+export function spellOutComponentGroups(sheet: SheetSnapshot, fallback?: MoveFallback): void {
+  spellOutGroups(sheet, isAnyGroup, true, fallback);
 }

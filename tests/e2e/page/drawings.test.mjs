@@ -289,7 +289,8 @@ describe('the chart dialog', () => {
     });
     assert.equal(clip.overflow, 'hidden');
     assert.ok(clip.y > firstRowShown + 10, 'the clip starts below the column headers');
-    assert.ok((await placeholderBoxes(page))[0].y < clip.y, 'the box reaches above the clip');
+    // The box follows the scroll on the overlay's own next update.
+    await until(async () => (await placeholderBoxes(page))[0]?.y < clip.y, 'the box to reach above the clip');
 
     await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().insertSheet());
     await until(async () => (await placeholderBoxes(page)).length === 0, 'the chart to hide on another sheet');

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { TestHost } from '../support/test-host.mjs';
-import { zipEntries } from '../support/zip-entries.mjs';
+import { xlsxPart, zipEntries } from '../support/zip-entries.mjs';
 import {
   cellValues,
   chooseMenu,
@@ -369,6 +369,26 @@ describe('documents: new, open, save and save as', () => {
       assert.equal(recordCell(saved, 0, 0), value);
       assert.equal(recordCell(saved, 0, 1), expected, `B1 after A1 = ${value} (phases: ${phases.seen.join(', ')})`);
     }
+  });
+
+  test('a function inserted over a range is saved to .xlsx with the formula of every cell', async () => {
+    await chooseMenu(page, 'file', 'new-workbook');
+    await finished(page, { currentPath: null, dirty: false });
+    const shown = await page.evaluate(async () => {
+      const t = window.__tovals;
+      const api = t.handle.univerAPI;
+      const sheet = api.getActiveWorkbook().getActiveSheet();
+      sheet.getRange('A1:A3').setValues([[1], [2], [3]]);
+      // What the toolbar's function button runs over a selected range: one formula for the range.
+      await api.executeCommand('formula.command.insert-function', {
+        list: [{ range: { startRow: 0, endRow: 2, startColumn: 1, endColumn: 1 }, primary: { row: 0, column: 1 }, formula: '=A1*2' }],
+      });
+      const result = await t.operations.saveWorkbookToPath(api, '/books/inserted.xlsx', () => {});
+      return { ok: result.ok, formulas: ['B1', 'B2', 'B3'].map((ref) => sheet.getRange(ref).getFormula()) };
+    });
+    assert.deepEqual(shown, { ok: true, formulas: ['=A1*2', '=A2*2', '=A3*2'] });
+    const cells = xlsxPart(Buffer.from(host.file('/books/inserted.xlsx')), 'xl/worksheets/sheet1.xml').match(/<c r="B\d"[^>]*>.*?<\/c>/g);
+    assert.deepEqual(cells.map((cell) => cell.match(/<f>(.*)<\/f>/)?.[1]), ['A1*2', 'A2*2', 'A3*2']);
   });
 
   test('after saving and reopening, Undo does not bring back the edits from before the reopen', async () => {
