@@ -26,7 +26,7 @@ remote.syncMutation = function (this: unknown, params, options) {
 
 // At every recalculation the dependency analysis parses each formula cell's text again, a grouped cell
 // included, at its own position, although its group is calculated from the first cell's parse, moved.
-// For the groups the window makes (no names, no position functions, so the parse does not depend on
+// For the groups the program makes (no names, no position functions, so the parse does not depend on
 // the position) the first cell's parse is taken: 300,000 grouped formulas cost 3.5 s less per edit.
 interface AnalysedFormula {
   isVirtual?: boolean;

@@ -3,8 +3,10 @@
 // analyses every one of them again at each recalculation (about 10 s for 300,000 formulas in Chromium,
 // 30 s in the app's web view). Its own shared-formula form (one cell with the text and a group id, the
 // others with the id alone) lets it analyse each group once. Going in, formulas that are the same after
-// their relative references are taken as offsets from their cell are grouped that way; going out, every
-// cell of such a group gets its own text back, exactly as the file had it.
+// their relative references are taken as offsets from their cell are grouped that way (the engine reads
+// .xlsx files straight into this form, engine/src/xlsx/read/formula_groups.h, with the same rules; .tovals
+// records are grouped here); going out, every cell of such a group gets its own text back, exactly as the
+// file had it.
 //
 // Only formulas whose every part is understood are grouped: cell references (A1, $A$1, A1:B2, on this
 // or another sheet), numbers, strings, operators and functions. Names, whole rows or columns, structured
