@@ -12,6 +12,7 @@
 // or another sheet), numbers, strings, operators and functions. Names, whole rows or columns, structured
 // and external references, and the functions that look at their own cell's position stay as they were.
 import type { CellRecord, SheetSnapshot } from '../../file/snapshot-types';
+import { columnLetters } from '../cell-address';
 
 // Group ids the program gives; a sheet whose file already uses ids of this form is left ungrouped.
 export const GROUP_ID_PREFIX = '~tv';
@@ -38,22 +39,6 @@ function isIdentifierStart(code: number): boolean {
 
 function isIdentifierPart(code: number): boolean {
   return isIdentifierStart(code) || (code >= 48 && code <= 57) || code === 46;
-}
-
-const letterCache: string[] = [];
-
-function columnLetters(column: number): string {
-  const known = letterCache[column];
-  if (known !== undefined) return known;
-  let n = column + 1;
-  let letters = '';
-  while (n > 0) {
-    const r = (n - 1) % 26;
-    letters = String.fromCharCode(65 + r) + letters;
-    n = Math.floor((n - 1) / 26);
-  }
-  letterCache[column] = letters;
-  return letters;
 }
 
 // The cell reference that is exactly text[start, end) (A1, $A$1, A$1, $A1), or null.
@@ -242,6 +227,8 @@ export function formulaGrouper(): { visit(cell: CellRecord, row: number, column:
   let ownIdSeen = false;
   return {
     visit(cell, row, column) {
+      // Grouped already (the engine reads .xlsx files that way): nothing left to find.
+      if (ownIdSeen) return;
       if (cell.si !== undefined && cell.si !== null) {
         if (typeof cell.si === 'string' && cell.si.startsWith(GROUP_ID_PREFIX)) ownIdSeen = true;
         return;

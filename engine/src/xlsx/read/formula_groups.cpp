@@ -3,68 +3,38 @@
 #include <array>
 #include <cstddef>
 
+#include "text/ascii_case.h"
+#include "xlsx/read/formula_references.h"
+
 namespace tovals::xlsxread {
 
 namespace {
 
-constexpr long long kMaxColumn = 16384;
-constexpr long long kMaxRow = 1048576;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isIdentifierStart(char c) {
-  return isUpper(c) || (c >= 'a' && c <= 'z') || c == '_' || c == '\\' || c == '$';
+  return isAsciiUpper(c) || (c >= 'a' && c <= 'z') || c == '_' || c == '\\' || c == '$';
 }
-bool isIdentifierPart(char c) { return isIdentifierStart(c) || isDigit(c) || c == '.'; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsUpper(std::string_view token, std::string_view word) {
-  if (token.size() != word.size()) return false;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    if (upper(token[i]) != word[i]) return false;
-  }
-  return true;
-}
+bool isIdentifierPart(char c) { return isIdentifierStart(c) || isAsciiDigit(c) || c == '.'; }
 
 // Functions whose answer depends on the cell they stand in, or that turn text into references.
 bool isPositionFunction(std::string_view name) {
-  constexpr std::string_view kPrefix = "_XLFN.";
-  if (name.size() > kPrefix.size() && equalsUpper(name.substr(0, kPrefix.size()), kPrefix)) name.remove_prefix(kPrefix.size());
-  constexpr std::array<std::string_view, 8> kNames = {"ROW", "COLUMN", "INDIRECT", "OFFSET", "CELL", "ADDRESS", "INFO", "FORMULATEXT"};
+  constexpr std::string_view kPrefix = "_xlfn.";
+  if (name.size() > kPrefix.size() && equalsAsciiCaseless(name.substr(0, kPrefix.size()), kPrefix)) name.remove_prefix(kPrefix.size());
+  constexpr std::array<std::string_view, 8> kNames = {"row", "column", "indirect", "offset", "cell", "address", "info", "formulatext"};
   for (std::string_view known : kNames) {
-    if (equalsUpper(name, known)) return true;
+    if (equalsAsciiCaseless(name, known)) return true;
   }
   return false;
 }
 
 struct CellRef {
-  long long row = 0, column = 0;  // 0-based
-  bool rowAbsolute = false, columnAbsolute = false;
+  ReferencePart column, row;
 };
 
 // The reference that is exactly `token` (A1, $A$1, A$1, $A1), written so that it comes back the same.
 std::optional<CellRef> readCellRef(std::string_view token) {
   CellRef ref;
-  std::size_t i = 0;
-  ref.columnAbsolute = i < token.size() && token[i] == '$';
-  if (ref.columnAbsolute) ++i;
-  const std::size_t lettersStart = i;
-  long long column = 0;
-  while (i < token.size() && i - lettersStart < 4 && isUpper(token[i])) column = column * 26 + (token[i++] - 'A' + 1);
-  const std::size_t letters = i - lettersStart;
-  if (letters == 0 || letters > 3 || column > kMaxColumn) return std::nullopt;
-  ref.rowAbsolute = i < token.size() && token[i] == '$';
-  if (ref.rowAbsolute) ++i;
-  if (i >= token.size() || token[i] < '1' || token[i] > '9' || token.size() - i > 7) return std::nullopt;
-  long long row = 0;
-  for (; i < token.size(); ++i) {
-    if (!isDigit(token[i])) return std::nullopt;
-    row = row * 10 + (token[i] - '0');
-  }
-  if (row > kMaxRow) return std::nullopt;
-  ref.row = row - 1;
-  ref.column = column - 1;
+  std::size_t pos = 0;
+  if (!readColumnPart(token, pos, ref.column) || !readRowPart(token, pos, ref.row) || pos != token.size()) return std::nullopt;
   return ref;
 }
 
@@ -107,10 +77,10 @@ std::optional<std::string> formulaShape(std::string_view text, long long row, lo
       if (ref) {
         key.append(text.substr(literalStart, i - literalStart));
         key.push_back('\0');
-        key.push_back(ref->columnAbsolute ? '$' : 'c');
-        key += std::to_string(ref->columnAbsolute ? ref->column : ref->column - column);
-        key.push_back(ref->rowAbsolute ? '$' : 'r');
-        key += std::to_string(ref->rowAbsolute ? ref->row : ref->row - row);
+        key.push_back(ref->column.absolute ? '$' : 'c');
+        key += std::to_string(ref->column.absolute ? ref->column.value : ref->column.value - column);
+        key.push_back(ref->row.absolute ? '$' : 'r');
+        key += std::to_string(ref->row.absolute ? ref->row.value : ref->row.value - row);
         key.push_back('\0');
         literalStart = end;
         ++refs;
@@ -122,7 +92,7 @@ std::optional<std::string> formulaShape(std::string_view text, long long row, lo
           if (token.find('$') != std::string_view::npos || isPositionFunction(token)) return std::nullopt;
         } else if (next == '!') {
           if (token.find('$') != std::string_view::npos) return std::nullopt;
-        } else if (!equalsUpper(token, "TRUE") && !equalsUpper(token, "FALSE")) {
+        } else if (!equalsAsciiCaseless(token, "true") && !equalsAsciiCaseless(token, "false")) {
           // A name, a whole column, or something else not known to move with the cell.
           return std::nullopt;
         }
@@ -140,14 +110,14 @@ std::optional<std::string> formulaShape(std::string_view text, long long row, lo
     // Structured or external references, error values and spills, intersections.
     if (c == '[' || c == ']' || c == '#' || c == '@') return std::nullopt;
     if (rangeOpen && c != ' ') return std::nullopt;
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       // A number, exponent included, so that "1E5" is not read as a reference.
       std::size_t end = i + 1;
-      while (end < text.size() && (isDigit(text[end]) || text[end] == '.')) ++end;
+      while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == '.')) ++end;
       if (end < text.size() && (text[end] == 'E' || text[end] == 'e') && end + 1 < text.size() &&
-          (isDigit(text[end + 1]) || text[end + 1] == '+' || text[end + 1] == '-')) {
+          (isAsciiDigit(text[end + 1]) || text[end + 1] == '+' || text[end + 1] == '-')) {
         end += 2;
-        while (end < text.size() && isDigit(text[end])) ++end;
+        while (end < text.size() && isAsciiDigit(text[end])) ++end;
       }
       if (end < text.size() && isIdentifierStart(text[end])) return std::nullopt;
       i = end;

@@ -2,70 +2,27 @@
 
 #include <cstddef>
 
+#include "tovals/text/a1.h"
+#include "xlsx/read/formula_references.h"
+
 namespace tovals::xlsxread {
 
 namespace {
 
-constexpr long long kColumns = 16384;
-constexpr long long kRows = 1048576;
-
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return isUpper(c) || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c) { return isAsciiUpper(c) || (c >= 'a' && c <= 'z'); }
 
 // Letters, digits, "_", ".", "\", "$" and any byte of a multi-byte character: the run a name,
 // a function, a sheet name or a reference is made of.
 bool isWordChar(char c) {
-  return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '\\' || c == '$' ||
+  return isLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '\\' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-struct Part {
-  bool absolute = false;
-  long long value = -1;  // 0-based column or row
-};
-
-// "$AB" or "AB": a column of at most three capital letters within the grid.
-bool readColumn(std::string_view text, std::size_t& pos, Part& part) {
-  std::size_t p = pos;
-  part.absolute = p < text.size() && text[p] == '$';
-  if (part.absolute) ++p;
-  long long n = 0;
-  std::size_t letters = 0;
-  while (p < text.size() && isUpper(text[p]) && letters < 4) {
-    n = n * 26 + (text[p] - 'A' + 1);
-    ++p;
-    ++letters;
-  }
-  if (letters == 0 || letters > 3 || n > kColumns) return false;
-  part.value = n - 1;
-  pos = p;
-  return true;
-}
-
-// "$12" or "12": a row within the grid.
-bool readRow(std::string_view text, std::size_t& pos, Part& part) {
-  std::size_t p = pos;
-  part.absolute = p < text.size() && text[p] == '$';
-  if (part.absolute) ++p;
-  if (p >= text.size() || !isDigit(text[p]) || text[p] == '0') return false;
-  long long n = 0;
-  while (p < text.size() && isDigit(text[p])) {
-    n = n * 10 + (text[p] - '0');
-    if (n > kRows) return false;
-    ++p;
-  }
-  part.value = n - 1;
-  pos = p;
-  return true;
-}
+using Part = ReferencePart;
 
 void appendColumn(std::string& out, const Part& part) {
   if (part.absolute) out.push_back('$');
-  char letters[4];
-  int count = 0;
-  for (long long n = part.value + 1; n > 0; n = (n - 1) / 26) letters[count++] = static_cast<char>('A' + (n - 1) % 26);
-  while (count > 0) out.push_back(letters[--count]);
+  appendColumnLetters(out, part.value + 1);
 }
 
 void appendRow(std::string& out, const Part& part) {
@@ -96,9 +53,9 @@ bool readReference(std::string_view text, std::size_t& pos, RefKind& kind, Part&
   // A function's name or a sheet's: not a reference.
   if (next == '(' || next == '!' || next == '[') return false;
   std::size_t p = pos;
-  if (readColumn(text, p, column)) {
+  if (readColumnPart(text, p, column)) {
     std::size_t q = p;
-    if (readRow(text, q, row) && q == end) {
+    if (readRowPart(text, q, row) && q == end) {
       kind = RefKind::Cell;
       pos = q;
       return true;
@@ -106,7 +63,7 @@ bool readReference(std::string_view text, std::size_t& pos, RefKind& kind, Part&
     // "A:C", the whole columns, when the word is the column alone.
     if (p == end && next == ':') {
       std::size_t r = end + 1;
-      if (readColumn(text, r, endColumn) && r == wordEnd(text, end + 1)) {
+      if (readColumnPart(text, r, endColumn) && r == wordEnd(text, end + 1)) {
         kind = RefKind::Columns;
         pos = r;
         return true;
@@ -115,9 +72,9 @@ bool readReference(std::string_view text, std::size_t& pos, RefKind& kind, Part&
     return false;
   }
   p = pos;
-  if (readRow(text, p, row) && p == end && next == ':') {
+  if (readRowPart(text, p, row) && p == end && next == ':') {
     std::size_t r = end + 1;
-    if (readRow(text, r, endRow) && r == wordEnd(text, end + 1)) {
+    if (readRowPart(text, r, endRow) && r == wordEnd(text, end + 1)) {
       kind = RefKind::Rows;
       pos = r;
       return true;
@@ -181,18 +138,18 @@ std::optional<std::string> moveFormulaText(std::string_view formula, long long r
       if (readReference(formula, p, kind, column, row, endColumn, endRow)) {
         switch (kind) {
           case RefKind::Cell:
-            if (!moved(column, columns, kColumns) || !moved(row, rows, kRows)) return std::nullopt;
+            if (!moved(column, columns, kGridColumns) || !moved(row, rows, kGridRows)) return std::nullopt;
             appendColumn(out, column);
             appendRow(out, row);
             break;
           case RefKind::Columns:
-            if (!moved(column, columns, kColumns) || !moved(endColumn, columns, kColumns)) return std::nullopt;
+            if (!moved(column, columns, kGridColumns) || !moved(endColumn, columns, kGridColumns)) return std::nullopt;
             appendColumn(out, column);
             out.push_back(':');
             appendColumn(out, endColumn);
             break;
           case RefKind::Rows:
-            if (!moved(row, rows, kRows) || !moved(endRow, rows, kRows)) return std::nullopt;
+            if (!moved(row, rows, kGridRows) || !moved(endRow, rows, kGridRows)) return std::nullopt;
             appendRow(out, row);
             out.push_back(':');
             appendRow(out, endRow);
@@ -203,7 +160,7 @@ std::optional<std::string> moveFormulaText(std::string_view formula, long long r
       }
       std::size_t end = wordEnd(formula, pos);
       // A number's exponent sign: "1E+5" goes on as one number.
-      if (isDigit(c) && end < formula.size() && (formula[end] == '+' || formula[end] == '-') &&
+      if (isAsciiDigit(c) && end < formula.size() && (formula[end] == '+' || formula[end] == '-') &&
           (formula[end - 1] == 'E' || formula[end - 1] == 'e')) {
         end = wordEnd(formula, end + 1);
       }
