@@ -9,6 +9,7 @@ import {
   prepareForComponent,
   rememberLoadMemo,
 } from '../sheet-host/adapter';
+import { cellScreenFor } from '../sheet-host/cell-screen';
 import { getOrCreateDrawingBridge, type TovalsDrawingsMap } from '../sheet-host/drawing-bridge';
 import { offerRecordText, setCalculationAtLoad } from '../sheet-host/formula-sync';
 import { takeRecordText } from './record-text';
@@ -204,7 +205,16 @@ export function loadSnapshot(
   background.push(rebuildRenderStyleCache(component));
 
   const done = Promise.allSettled(background).then(() => delay(SETTLE_MS));
-  void done.then(release);
+  // The overlays placed their marks while the new workbook was still being laid out, when its cells
+  // had no place on screen yet; nothing else tells them to look again until the user moves.
+  void done.then(() => {
+    release();
+    try {
+      cellScreenFor(facade).announce();
+    } catch (error) {
+      warn('the overlays could not be told of the new workbook', error);
+    }
+  });
   settled?.(done);
   return true;
 }

@@ -21,6 +21,8 @@ export interface CellScreen {
   zoom(): number;
   // Called once per animation frame at most, whenever any answer may have changed.
   subscribe(listener: () => void): () => void;
+  // Every answer may have changed without the grid saying so: a workbook has replaced the one shown.
+  announce(): void;
 }
 
 export const HOST_ELEMENT_ID = 'spreadsheet-host';
@@ -303,6 +305,7 @@ function createCellScreen(facade: FUniver): CellScreen {
         return 1;
       }
     },
+    announce,
     subscribe(listener) {
       listeners.add(listener);
       if (!detach) detach = attach();

@@ -133,6 +133,8 @@ describe('a picture the user inserts', () => {
     await (await chooser).setFiles({ name: 'red.png', mimeType: 'image/png', buffer: RED_PNG });
     await page.waitForFunction(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getImages().length === 1);
     const [inserted] = await pictures(page);
+    // Drawn before it is dragged: a user sees the picture first.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
     // Drag it by its middle, as a user does.
     const corner = await cellCorner(page, `${String.fromCharCode(65 + inserted.from.column)}${inserted.from.row + 1}`);
