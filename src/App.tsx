@@ -58,7 +58,8 @@ function menuInputs(controller: AppController): MenuInputs {
   };
 }
 
-export default function App() {
+// `splashSince`: when the boot splash, shown while this code loaded, appeared.
+export default function App({ splashSince }: { splashSince?: number }) {
   const controller = useAppController();
   const { state, handlers } = controller;
   const sizeDialog = state.sizeDialog;
@@ -75,7 +76,7 @@ export default function App() {
       </div>
       <DrawingOverlay facade={controller.handle?.univerAPI ?? null} host={document.getElementById(PRESET_CONTAINER_ID)} />
       <ContextMenu handlers={controller.contextMenu} />
-      <Splash visible={!state.ready || state.splashHold} version={APP_VERSION} />
+      <Splash visible={!state.ready || state.splashHold} version={APP_VERSION} since={splashSince} />
       <BasicDialogs pending={controller.pendingDialog} />
       {sizeDialog ? (
         <SizeDialog

@@ -1,6 +1,7 @@
 // The real app under Xvfb (through WebKitWebDriver) on large workbooks, beside LibreOffice headless on the
 // same files in the same run. Per workbook, medians of N fresh app launches:
-//   start-up      launch -> grid usable (the page marks it ready)
+//   start-up      the app's process started -> grid usable: drawn and ready (the page's mark) and the
+//                 splash fading (it lets clicks through then); WebDriver's own session set-up is not counted
 //   open          Open of the file -> two frames drawn after it
 //   keystroke     a key typed into a cell of the loaded workbook -> two frames drawn after it (the
 //                 cell editor shows the character); then Enter -> the cell drawn with the value
@@ -14,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { startDriver, Session } from '../../tests/e2e/support/webdriver.mjs';
+import { APP_BINARY, startDriver, Session } from '../../tests/e2e/support/webdriver.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -60,6 +61,24 @@ function statusKb(pid, field) {
   } catch {
     return 0;
   }
+}
+
+// When the app's own process started, in epoch ms: its start in clock ticks after boot (10 ms steps).
+function processStartEpochMs(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const uptimeS = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  const ticksPerS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+  return Date.now() - (uptimeS - startTicks / ticksPerS) * 1000;
+}
+
+function appProcess(driver) {
+  for (const pid of descendants(driver.proc.pid)) {
+    try {
+      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === path.basename(APP_BINARY).slice(0, 15)) return pid;
+    } catch { /* gone meanwhile */ }
+  }
+  throw new Error('the app\'s process is not among the driver\'s children');
 }
 
 function appMemory(driver) {
@@ -144,12 +163,15 @@ async function appRun(file, savePath) {
   const driver = await startDriver();
   const figures = { load: {} };
   try {
-    const launched = performance.now();
     const session = await Session.create(driver);
     try {
       await session.setTimeouts({ script: 900000 });
-      await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready'`, 120000);
-      figures.startup = performance.now() - launched;
+      await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' &&
+        performance.getEntriesByName('tovals:splash-fading').length > 0`, 120000);
+      const usableAt = await session.execute(`
+        const at = (name) => performance.getEntriesByName(name)[0].startTime;
+        return performance.timeOrigin + Math.max(at('tovals:ready'), at('tovals:splash-fading'));`);
+      figures.startup = usableAt - processStartEpochMs(appProcess(driver));
       figures.load.startup = load();
 
       const opened = await runLong(session, `

@@ -4,22 +4,28 @@ import { createPortal } from 'react-dom';
 import { createSplashTimer, type SplashPhase, type SplashTimer } from './splash-timer';
 import './splash.css';
 
-export function Splash({ visible, version }: { visible: boolean; version: string }) {
+// `since`: when the page's boot splash, which this one replaces without a gap, appeared; its time on
+// screen counts.
+export function Splash({ visible, version, since }: { visible: boolean; version: string; since?: number }) {
   // Never shown until it is first visible; the controller mounts it visible at page load.
   const [phase, setPhase] = useState<SplashPhase>(visible ? 'shown' : 'gone');
   const timer = useRef<SplashTimer | null>(null);
-  if (timer.current === null) timer.current = createSplashTimer(setPhase);
+  if (timer.current === null) timer.current = createSplashTimer(setPhase, undefined, since);
   const everShown = useRef(false);
 
   useEffect(() => {
     if (visible) {
+      const continued = !everShown.current && since !== undefined;
       everShown.current = true;
-      timer.current?.show();
+      if (!continued) timer.current?.show();
     } else if (everShown.current) {
       timer.current?.hide();
     }
-  }, [visible]);
+  }, [visible, since]);
   useEffect(() => () => timer.current?.dispose(), []);
+  useEffect(() => {
+    if (phase === 'fading') performance.mark('tovals:splash-fading');
+  }, [phase]);
 
   if (phase === 'gone') return null;
   const fading = phase === 'fading';

@@ -90,6 +90,20 @@ describe('splash timing', () => {
     ]);
   });
 
+  it('a timer taking over a splash already on screen counts that time', () => {
+    const { clock, advanceTo } = manualClock();
+    advanceTo(900);
+    const phases: [number, SplashPhase][] = [];
+    const timer = createSplashTimer((phase) => phases.push([clock.now(), phase]), clock, 100);
+    advanceTo(1200);
+    timer.hide();
+    advanceTo(5000);
+    expect(phases).toEqual([
+      [1600, 'fading'],
+      [1820, 'gone'],
+    ]);
+  });
+
   it('stops everything when disposed', () => {
     const { timer, phases, advanceTo } = splashAt();
     timer.hide();

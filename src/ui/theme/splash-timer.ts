@@ -24,9 +24,14 @@ const pageClock: SplashClock = {
   clearTimeout: (id) => globalThis.clearTimeout(id as ReturnType<typeof setTimeout>),
 };
 
-/** The clock starts when the timer is created and again at every show(). */
-export function createSplashTimer(onPhase: (phase: SplashPhase) => void, clock: SplashClock = pageClock): SplashTimer {
-  let shownAt = clock.now();
+/** The clock starts when the timer is created (or at `shownSince`, when the splash was on screen
+ * before this timer took it over) and again at every show(). */
+export function createSplashTimer(
+  onPhase: (phase: SplashPhase) => void,
+  clock: SplashClock = pageClock,
+  shownSince: number = clock.now(),
+): SplashTimer {
+  let shownAt = shownSince;
   let pending: unknown = null;
   let hiding = false;
 
