@@ -1,6 +1,7 @@
 // Reading and writing a workbook at a path, dispatched on the path's extension. The readers, writers
 // and the component side come in as one record so that the dispatch can be exercised without them.
 import { errorMessage } from './errors';
+import { nextTurn } from './json-slices';
 import { basename, DOCX_EXTENSION, getExtension, XLSX_EXTENSION } from './paths';
 import { parseRecord } from './record-text';
 import type { WorkbookSnapshot } from './snapshot-types';
@@ -65,8 +66,11 @@ export async function saveToPath(io: DocumentIo, path: string): Promise<SaveResu
     await io.settleFormulas();
     const snapshot = io.extractSnapshot();
     if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
+    // The window draws between the long steps of a large save.
+    await nextTurn();
     if (extension === XLSX_EXTENSION) {
       io.prepareXlsxSnapshot(snapshot);
+      await nextTurn();
       await io.writeXlsxBytes(path, await io.buildXlsx(snapshot));
     } else {
       io.liftProgramState(snapshot);

@@ -1,6 +1,7 @@
-// Writing .xlsx files: the snapshot crosses to the engine's worker as JSON text and comes back as the
-// archive's bytes.
+// Writing .xlsx files: the snapshot crosses to the engine's worker as JSON text (written in slices, so
+// the window keeps drawing) and comes back as the archive's bytes.
 import { callEngine } from './engine';
+import { snapshotJsonText } from './json-slices';
 import type { WorkbookSnapshot } from './snapshot-types';
 
 export interface XlsxWriteOptions {
@@ -14,5 +15,5 @@ export async function buildXlsx(snapshot: WorkbookSnapshot, _opts?: XlsxWriteOpt
   if (!snapshot || typeof snapshot !== 'object' || !snapshot.sheets || typeof snapshot.sheets !== 'object') {
     throw NO_SHEETS_ERROR;
   }
-  return callEngine<Uint8Array>('buildXlsx', [JSON.stringify(snapshot)], 'envelope');
+  return callEngine<Uint8Array>('buildXlsx', [await snapshotJsonText(snapshot)], 'envelope');
 }
