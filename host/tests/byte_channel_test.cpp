@@ -51,6 +51,35 @@ TEST_F(ByteChannel, WritesTheBytesAfterTheHeadAndReplacesTheFile) {
   EXPECT_EQ(slurp(path), "");
 }
 
+// The document's text both ways, as the JSON bridge carries it: the same text, the same checks.
+TEST_F(ByteChannel, CarriesTheDocumentsTextRaw) {
+  const std::string text = "{\n  \"name\": \"Zürich \\\"Q1\\\"\",\n  \"sheets\": {}\n}";
+  const std::string path = dir_ / "new dir/book.tovals";
+  auto written = request("write_tovals_file", write_body({{"path", path}}, text));
+  ASSERT_EQ(written.status, 200) << written.body;
+  EXPECT_EQ(written.body, "null");
+  EXPECT_EQ(slurp(path), text);
+
+  auto read = request("read_tovals_file", json{{"path", path}}.dump());
+  EXPECT_EQ(read.status, 200);
+  EXPECT_EQ(read.content_type, "text/plain; charset=utf-8");
+  EXPECT_EQ(read.body, text);
+  // Over the bridge the same command still answers a string.
+  CommandOutcome bridged = run_command(testing::test_environment(state_), "read_tovals_file", {{"path", path}});
+  ASSERT_TRUE(bridged.ok);
+  EXPECT_EQ(json::parse(bridged.value_json), text);
+
+  spit(dir_ / "latin1.tovals", "{\"name\": \"Z\xfcrich\"}");
+  auto bad = request("read_tovals_file", json{{"path", dir_ / "latin1.tovals"}}.dump());
+  EXPECT_EQ(bad.status, 500);
+  EXPECT_EQ(bad.body, "could not read " + (dir_ / "latin1.tovals") + ": stream did not contain valid UTF-8");
+  // Text that is not UTF-8 is refused before anything is written.
+  auto refused = request("write_tovals_file", write_body({{"path", path}}, "{\"a\": \"\xff\"}"));
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "command write_tovals_file: the contents are not UTF-8 text");
+  EXPECT_EQ(slurp(path), text);
+}
+
 TEST_F(ByteChannel, CommandFailuresCarryTheBridgesOwnErrorTexts) {
   spit(dir_ / "blocker", "a file, not a folder");
   const std::string missing = dir_ / "missing.xlsx";
@@ -68,6 +97,9 @@ TEST_F(ByteChannel, CommandFailuresCarryTheBridgesOwnErrorTexts) {
       {"write_xlsx_file", {{"path", blocked}, {"contents", json::binary({1, 2})}},
        write_body({{"path", blocked}}, "\x01\x02")},
       {"write_xlsx_file", {{"contents", json::binary({1})}}, write_body(json::object(), "\x01")},
+      {"write_tovals_file", {{"path", dir_ / "blocker/out.tovals"}, {"contents", "{}"}},
+       write_body({{"path", dir_ / "blocker/out.tovals"}}, "{}")},
+      {"read_tovals_file", {{"path", dir_ / "missing.tovals"}}, json{{"path", dir_ / "missing.tovals"}}.dump()},
   };
   for (const auto& c : cases) {
     CommandOutcome expected = run_command(testing::test_environment(state_), c.command, c.args);
@@ -87,12 +119,13 @@ TEST_F(ByteChannel, RefusesWhatIsNotAChannelRequest) {
   };
   const Case cases[] = {
       {"/index.html", "{}", "not a byte channel request: /index.html"},
-      {"/__bytes/read_tovals_file", "{}", "the byte channel does not carry the command read_tovals_file"},
+      {"/__bytes/recent_files_get", "{}", "the byte channel does not carry the command recent_files_get"},
       {"/__bytes/get_current_path", "{}", "the byte channel does not carry the command get_current_path"},
       {"/__bytes/", "{}", "the byte channel does not carry the command "},
       {"/__bytes/read_xlsx_file", "{\"path\":", "command read_xlsx_file: the arguments are not JSON text"},
       {"/__bytes/read_xlsx_file", "", "command read_xlsx_file: the arguments are not JSON text"},
       {"/__bytes/write_xlsx_file", R"({"path":"a.xlsx"})", "command write_xlsx_file: the request has no contents"},
+      {"/__bytes/write_tovals_file", R"({"path":"a.tovals"})", "command write_tovals_file: the request has no contents"},
       {"/__bytes/write_xlsx_file", "{\"path\":\n\"a\"}\nxx", "command write_xlsx_file: the arguments are not JSON text"},
       {"/__bytes/write_xlsx_file", R"({"path":"a.xlsx","contents":[1]})" "\nxx",
        "command write_xlsx_file: contents must travel after the arguments"},

@@ -153,6 +153,19 @@ describe('byte channel', () => {
     expect(encodeByteRequest('write_xlsx_file', { path: 'line\nbreak.xlsx', contents: contents.buffer })).toEqual(body);
   });
 
+  it('carries the document\'s text as UTF-8 both ways', async () => {
+    const text = '{\n  "name": "Zürich \\"Q1\\" 😀"\n}';
+    const host = installChannel((url) => (url.endsWith('read_tovals_file') ? { status: 200, body: new TextEncoder().encode(text) } : { status: 200, body: 'null' }));
+    await expect(invoke('write_tovals_file', { path: '/d/b.tovals', contents: text })).resolves.toBeNull();
+    await expect(invoke<string>('read_tovals_file', { path: '/d/b.tovals' })).resolves.toBe(text);
+    const body = host.fetched[0].body as Uint8Array;
+    const newline = body.indexOf(10);
+    expect(JSON.parse(new TextDecoder().decode(body.subarray(0, newline)))).toEqual({ path: '/d/b.tovals' });
+    expect(new TextDecoder().decode(body.subarray(newline + 1))).toBe(text);
+    expect(JSON.parse(host.fetched[1].body as string)).toEqual({ path: '/d/b.tovals' });
+    expect(host.posted).toEqual([]);
+  });
+
   it('rejects with the host\'s error text as it is', async () => {
     installChannel(() => ({ status: 500, body: 'could not read /x.xlsx: File too large' }));
     await expect(invoke('read_xlsx_file', { path: '/x.xlsx' })).rejects.toBe('could not read /x.xlsx: File too large');
@@ -174,8 +187,9 @@ describe('byte channel', () => {
     const host = installChannel(() => ({ status: 200, body: 'null' }));
     await invoke('get_current_path');
     await invoke('write_xlsx_file', { path: 'a.xlsx', contents: 'not bytes' });
+    await invoke('write_tovals_file', { path: 'a.tovals', contents: 7 });
     expect(host.fetched).toEqual([]);
-    expect(host.posted).toHaveLength(2);
+    expect(host.posted).toHaveLength(3);
   });
 });
 

@@ -131,15 +131,24 @@ async function send<T>(kind: RequestKind, name: string, args: unknown): Promise<
   return reply.value as T;
 }
 
-// The commands whose file bytes can travel raw; `write_xlsx_file`'s `contents` goes after the JSON head.
-const BYTE_COMMANDS = new Set(['read_xlsx_file', 'read_docx_file', 'write_xlsx_file']);
-const RAW_CONTENTS_COMMAND = 'write_xlsx_file';
+// The commands whose file contents can travel raw: `contents` of a write goes after the JSON head, the
+// archive's bytes as they are, the document's text as UTF-8.
+const BYTE_COMMANDS = new Set(['read_xlsx_file', 'read_docx_file', 'write_xlsx_file', 'read_tovals_file', 'write_tovals_file']);
+const RAW_BYTES_COMMAND = 'write_xlsx_file';
+const RAW_TEXT_COMMAND = 'write_tovals_file';
+const TEXT_REPLY_COMMAND = 'read_tovals_file';
 
-// Head (the other arguments as JSON text, which never holds a raw newline), a newline, the bytes.
+function rawContents(name: string, contents: unknown): Uint8Array | null {
+  if (name === RAW_BYTES_COMMAND) return asBytes(contents);
+  if (name === RAW_TEXT_COMMAND) return typeof contents === 'string' ? new TextEncoder().encode(contents) : null;
+  return null;
+}
+
+// Head (the other arguments as JSON text, which never holds a raw newline), a newline, the contents.
 export function encodeByteRequest(name: string, args: Record<string, unknown>): Uint8Array | string {
-  if (name !== RAW_CONTENTS_COMMAND) return JSON.stringify(args);
+  if (name !== RAW_BYTES_COMMAND && name !== RAW_TEXT_COMMAND) return JSON.stringify(args);
   const { contents, ...rest } = args;
-  const bytes = asBytes(contents);
+  const bytes = rawContents(name, contents);
   if (!bytes) return JSON.stringify(args);
   const head = new TextEncoder().encode(`${JSON.stringify(rest)}\n`);
   const body = new Uint8Array(head.length + bytes.length);
@@ -150,7 +159,8 @@ export function encodeByteRequest(name: string, args: Record<string, unknown>): 
 
 // Answers undefined when the channel is not there (the caller then uses the JSON bridge).
 async function sendOverByteChannel<T>(channel: string, name: string, args: Record<string, unknown>): Promise<T | undefined> {
-  if (name === RAW_CONTENTS_COMMAND && !asBytes(args.contents)) return undefined;
+  const writes = name === RAW_BYTES_COMMAND || name === RAW_TEXT_COMMAND;
+  if (writes && !(name === RAW_BYTES_COMMAND ? asBytes(args.contents) : typeof args.contents === 'string')) return undefined;
   let response: Response;
   try {
     response = await fetch(`${channel}${name}`, { method: 'POST', body: encodeByteRequest(name, args) as BodyInit });
@@ -160,7 +170,8 @@ async function sendOverByteChannel<T>(channel: string, name: string, args: Recor
   }
   if (response.headers.get('X-Tovals-Channel') !== '1') return undefined;
   if (!response.ok) throw await response.text();
-  if (name === RAW_CONTENTS_COMMAND) return (await response.json()) as T;
+  if (writes) return (await response.json()) as T;
+  if (name === TEXT_REPLY_COMMAND) return (await response.text()) as T;
   return new Uint8Array(await response.arrayBuffer()) as T;
 }
 

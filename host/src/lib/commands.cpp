@@ -71,7 +71,9 @@ CommandOutcome read_tovals_file(const Call& call) {
   std::string data;
   if (auto ec = read_whole_file(path, data)) return fail("could not read " + path + ": " + ec.message());
   if (!is_valid_utf8(data)) return fail("could not read " + path + ": stream did not contain valid UTF-8");
-  return ok(json(std::move(data)).dump());
+  CommandOutcome text{true, "", "", std::move(data)};
+  text.bytes_are_text = true;
+  return text;
 }
 
 CommandOutcome write_file(const std::string& path, std::string_view data) {
@@ -175,7 +177,7 @@ bool is_command(std::string_view name) { return find_command(name) != nullptr; }
 CommandOutcome run_command(const CommandEnvironment& env, std::string_view name, const json& args) {
   CommandOutcome outcome = run_command_raw(env, name, args);
   if (outcome.bytes) {
-    outcome.value_json = byte_array_json(*outcome.bytes);
+    outcome.value_json = outcome.bytes_are_text ? json(std::move(*outcome.bytes)).dump() : byte_array_json(*outcome.bytes);
     outcome.bytes.reset();
   }
   return outcome;

@@ -16,6 +16,7 @@ struct CommandOutcome {
   std::string value_json;  // the result's JSON text when ok
   std::string error;       // the error text otherwise
   std::optional<std::string> bytes;  // a byte result left raw (run_command_raw only)
+  bool bytes_are_text = false;       // the raw result is UTF-8 text (a string over the JSON bridge)
 };
 
 struct CommandEnvironment {
