@@ -4,8 +4,9 @@
 import { UniverSheetsCoreWorkerPreset } from '@univerjs/preset-sheets-core/worker';
 import { UniverSheetsFilterWorkerPreset } from '@univerjs/preset-sheets-filter/worker';
 import { WebWorkerRemoteInstanceService } from '@univerjs/rpc';
-import { createUniver, LocaleType } from '@univerjs/presets';
-import { FormulaDependencyGenerator } from '@univerjs/engine-formula';
+import { CommandType, createUniver, ICommandService, LocaleType, UniverInstanceType } from '@univerjs/presets';
+import { FormulaDataModel, FormulaDependencyGenerator } from '@univerjs/engine-formula';
+import { createFormulaDataMemo, hasEntries, type FormulaDataByUnit } from './formula-data-memo';
 import { formulaParts } from './adapter/formula-groups';
 import { prepareForComponent } from './adapter/snapshot';
 import { decodeInstance, decodeMutation, type InstanceParams, type MutationParams } from './formula-text';
@@ -52,7 +53,51 @@ if (typeof parseAt === 'function') {
   };
 }
 
-createUniver({
+// Which cells hold formulas, kept between recalculations while edits change values only.
+interface SheetUnit {
+  getUnitId(): string;
+  getSheets(): { getSheetId(): string }[];
+}
+interface FormulaModel {
+  getFormulaData(): FormulaDataByUnit;
+  getArrayFormulaRange?(): unknown;
+  getArrayFormulaCellData?(): unknown;
+  _univerInstanceService?: { getAllUnitsForType(type: UniverInstanceType): unknown[] };
+}
+const formulaModel = FormulaDataModel.prototype as unknown as FormulaModel;
+const buildFormulaData = formulaModel.getFormulaData;
+const formulaDataMemo = createFormulaDataMemo();
+
+function hasArrayFormulas(model: FormulaModel): boolean {
+  if (!model.getArrayFormulaRange || !model.getArrayFormulaCellData) return true;
+  return hasEntries(model.getArrayFormulaRange()) || hasEntries(model.getArrayFormulaCellData());
+}
+
+// The workbooks and their sheets in order; null where the answer must not be kept at all.
+function unitLayout(model: FormulaModel): string | null {
+  const units = model._univerInstanceService;
+  if (!units) return null;
+  if (units.getAllUnitsForType(UniverInstanceType.UNIVER_BASE).length > 0) return null;
+  return (units.getAllUnitsForType(UniverInstanceType.UNIVER_SHEET) as SheetUnit[])
+    .map((unit) => `${unit.getUnitId()}:${unit.getSheets().map((sheet) => sheet.getSheetId()).join(',')}`)
+    .join('|');
+}
+
+if (typeof buildFormulaData === 'function') {
+  formulaModel.getFormulaData = function (this: FormulaModel) {
+    const layout = unitLayout(this);
+    if (layout === null) return buildFormulaData.call(this);
+    return formulaDataMemo.take(layout, () => buildFormulaData.call(this), () => !hasArrayFormulas(this));
+  };
+}
+
+const { univer } = createUniver({
   locale: LocaleType.EN_US,
   presets: [UniverSheetsCoreWorkerPreset(), UniverSheetsFilterWorkerPreset()],
 });
+univer
+  .__getInjector()
+  .get(ICommandService)
+  .onCommandExecuted((command) => {
+    if (command.type === CommandType.MUTATION) formulaDataMemo.noteMutation(command);
+  });

@@ -130,16 +130,28 @@ test('a filled-down column from a file recalculates after an edit and is saved w
     const edited = await until('B5', 15);
     sheet.getRange('A1').setValue(100);
     const absolute = await until('B2', 104);
+    // The typed formula follows its own input from then on, and a value typed over a grouped cell is
+    // no longer reached by its former input, while the next cell's still is.
+    sheet.getRange('A5').setValue(20);
+    const followed = await until('B5', 60);
+    sheet.getRange('B7').setValue(7);
+    sheet.getRange('A7').setValue(50);
+    sheet.getRange('A8').setValue(60);
+    const neighbour = await until('B8', 220);
+    const overwritten = sheet.getRange('B7').getValue();
     const saved = await t.operations.saveWorkbookToPath(api, output, () => {});
-    return { opened: true, shown, dependent, edited, absolute, saved: saved.ok };`, [input, output]);
-  assert.deepEqual(result, { opened: true, shown: '=A2999*2+$A$1', dependent: true, edited: true, absolute: true, saved: true });
+    return { opened: true, shown, dependent, edited, absolute, followed, neighbour, overwritten, saved: saved.ok };`, [input, output]);
+  assert.deepEqual(result, {
+    opened: true, shown: '=A2999*2+$A$1', dependent: true, edited: true, absolute: true, followed: true, neighbour: true, overwritten: 7,
+    saved: true,
+  });
 
   const back = new ExcelJS.Workbook();
   await back.xlsx.readFile(output);
   const data = back.worksheets[0];
   const wrong = [];
   for (let row = 1; row <= ROWS; row++) {
-    const want = row === 5 ? 'A5*3' : `A${row}*2+$A$1`;
+    const want = row === 5 ? 'A5*3' : row === 7 ? undefined : `A${row}*2+$A$1`;
     const got = data.getCell(`B${row}`).formula;
     if (got !== want) wrong.push(`B${row}: ${got}`);
   }
