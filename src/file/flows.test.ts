@@ -19,7 +19,7 @@ import type { WorkbookSnapshot } from './snapshot-types';
 
 // A small world: files on an in-memory disk, readers that record what they were asked, a host that
 // keeps the recent list and the current path, and a grid holding one workbook.
-function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | undefined; restored?: string | null } = {}) {
+function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | undefined; restored?: string | null; editWhileWriting?: boolean } = {}) {
   const disk = new Map<string, string | Uint8Array>([
     ['/books/plan.tovals', JSON.stringify({ id: 'plan', sheets: {} })],
     ['/books/plain', JSON.stringify({ id: 'plain' })],
@@ -37,6 +37,9 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
   const grid = { loaded: [] as unknown[], created: 0 };
   let recent: RecentEntry[] = [{ path: '/books/old.xlsx', ts: 't0' }];
   const hostPath: { value: string | null } = { value: null };
+  // The workbook as the watch sees it: whether it changed since the watch began, and watches running.
+  const workbook = { changed: false, watching: 0, reads: 0 };
+  const text = (snapshot: WorkbookSnapshot, indent: number) => (indent > 0 ? JSON.stringify(snapshot, null, indent) : JSON.stringify(snapshot));
 
   const read = (path: string) => {
     const content = disk.get(path);
@@ -65,18 +68,34 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
     },
     extractSnapshot: () => {
       calls.push('extract');
-      return 'extracted' in options ? options.extracted : { id: 'live', sheets: {} };
+      workbook.reads += 1;
+      if ('extracted' in options) return options.extracted;
+      return options.editWhileWriting ? { id: 'live', sheets: {}, read: workbook.reads } : { id: 'live', sheets: {} };
     },
     prepareXlsxSnapshot: () => calls.push('prepareXlsx'),
     liftProgramState: () => calls.push('liftProgramState'),
-    buildXlsx: async () => new Uint8Array([9]),
+    watchWorkbook: () => {
+      workbook.changed = false;
+      workbook.watching += 1;
+      return { changed: () => workbook.changed, stop: () => void (workbook.watching -= 1) };
+    },
+    recordText: async (snapshot, indent) => {
+      // An edit lands between two slices.
+      if (options.editWhileWriting) workbook.changed = true;
+      return text(snapshot, indent);
+    },
+    recordTextNow: (snapshot, indent) => {
+      calls.push('text at once');
+      return text(snapshot, indent);
+    },
+    buildXlsx: async (json) => new TextEncoder().encode(json),
     writeXlsxBytes: async (path, bytes) => {
       if (path.startsWith('/readonly/')) throw `could not write ${path}: Permission denied`;
       disk.set(path, bytes);
     },
-    writeTovalsFile: async (path, snapshot) => {
+    writeTovalsText: async (path, json) => {
       if (path.startsWith('/readonly/')) throw `could not write ${path}: Permission denied`;
-      disk.set(path, JSON.stringify(snapshot));
+      disk.set(path, json);
     },
   };
   const dialogs = { open: null as string | null, save: null as string | null, suggested: [] as string[] };
@@ -107,7 +126,7 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
     applyTitle: (title) => titles.push(title),
   };
   const state: DocumentState = initialDocumentState();
-  return { disk, calls, alerts, titles, grid, hostPath, dialogs, deps, state, recentPaths: () => state.recentFiles.map((e) => e.path) };
+  return { disk, calls, alerts, titles, grid, hostPath, dialogs, deps, state, workbook, recentPaths: () => state.recentFiles.map((e) => e.path) };
 }
 
 describe('Open', () => {
@@ -212,6 +231,18 @@ describe('Save and Save As', () => {
     expect(w.state).toMatchObject({ currentPath: path, dirty: false, savable: true });
     expect(w.recentPaths()[0]).toBe(path);
     expect(w.hostPath.value).toBe(path);
+  });
+
+  test.each([
+    ['/out/book.xlsx', 'prepareXlsx', (bytes: unknown) => new TextDecoder().decode(bytes as Uint8Array)],
+    ['/out/book.tovals', 'liftProgramState', (text: unknown) => text as string],
+  ])('an edit while %s is written in slices makes the save read and write the workbook again at once', async (path, step, asText) => {
+    const w = world({ editWhileWriting: true });
+    w.dialogs.save = path;
+    expect(await saveFlow(w.state, w.deps)).toBe(true);
+    expect(w.calls).toEqual(['settleFormulas', 'extract', step, 'extract', step, 'text at once']);
+    expect(JSON.parse(asText(w.disk.get(path)))).toEqual({ id: 'live', sheets: {}, read: 2 });
+    expect(w.workbook.watching).toBe(0);
   });
 
   test.each([

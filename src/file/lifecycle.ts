@@ -1,10 +1,10 @@
 // Reading and writing a workbook at a path, dispatched on the path's extension. The readers, writers
 // and the component side come in as one record so that the dispatch can be exercised without them.
 import { errorMessage } from './errors';
-import { nextTurn } from './json-slices';
 import { basename, DOCX_EXTENSION, getExtension, XLSX_EXTENSION } from './paths';
 import { parseRecord } from './record-text';
 import type { WorkbookSnapshot } from './snapshot-types';
+import { TOVALS_INDENT } from './tovals';
 
 export const WORKBOOK_EMPTY = 'Workbook is empty.';
 export const WORD_READ_ONLY = 'Word documents can be opened but not saved; choose .xlsx or .tovals.';
@@ -18,13 +18,26 @@ export interface DocumentIo {
   loadSnapshot(snapshot: unknown): boolean;
   // Waits for the formula results of the latest edits, so that the file holds the values they give.
   settleFormulas(): Promise<void>;
+  // The record of the live workbook: its cells are the component's own, not copies.
   extractSnapshot(): WorkbookSnapshot | undefined;
   prepareXlsxSnapshot(snapshot: WorkbookSnapshot): void;
   liftProgramState(snapshot: WorkbookSnapshot): void;
-  buildXlsx(snapshot: WorkbookSnapshot): Promise<Uint8Array>;
+  // Follows the workbook's changes from now on.
+  watchWorkbook(): WorkbookWatch;
+  // The record's JSON text (`indent` as JSON.stringify's): in slices, the window going on meanwhile,
+  // or at once.
+  recordText(snapshot: WorkbookSnapshot, indent: number): Promise<string>;
+  recordTextNow(snapshot: WorkbookSnapshot, indent: number): string;
+  buildXlsx(text: string): Promise<Uint8Array>;
   writeXlsxBytes(path: string, bytes: Uint8Array): Promise<void>;
-  writeTovalsFile(path: string, snapshot: WorkbookSnapshot): Promise<void>;
+  writeTovalsText(path: string, text: string): Promise<void>;
 }
+
+export interface WorkbookWatch {
+  changed(): boolean;
+  stop(): void;
+}
+
 
 export type SaveResult = { ok: true; path: string } | { ok: false; error: string };
 
@@ -64,18 +77,35 @@ export async function saveToPath(io: DocumentIo, path: string): Promise<SaveResu
     // Any other path is written natively, which would destroy a Word document of that name.
     if (extension === DOCX_EXTENSION) return { ok: false, error: WORD_READ_ONLY };
     await io.settleFormulas();
-    const snapshot = io.extractSnapshot();
-    if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
-    // The window draws between the long steps of a large save.
-    await nextTurn();
-    if (extension === XLSX_EXTENSION) {
-      io.prepareXlsxSnapshot(snapshot);
-      await nextTurn();
-      await io.writeXlsxBytes(path, await io.buildXlsx(snapshot));
-    } else {
-      io.liftProgramState(snapshot);
-      await io.writeTovalsFile(path, snapshot);
+    const xlsx = extension === XLSX_EXTENSION;
+    const indent = xlsx ? 0 : TOVALS_INDENT;
+    const read = (): WorkbookSnapshot | undefined => {
+      const snapshot = io.extractSnapshot();
+      if (snapshot) {
+        if (xlsx) io.prepareXlsxSnapshot(snapshot);
+        else io.liftProgramState(snapshot);
+      }
+      return snapshot;
+    };
+    let text: string;
+    const watch = io.watchWorkbook();
+    try {
+      let snapshot = read();
+      if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
+      // The text of a large workbook is written in slices so that the window keeps going. The record
+      // holds the live cells: an edit meanwhile (a row inserted halfway) could tear it, so after one the
+      // workbook is read and written again at once.
+      text = await io.recordText(snapshot, indent);
+      if (watch.changed()) {
+        snapshot = read();
+        if (!snapshot) return { ok: false, error: WORKBOOK_EMPTY };
+        text = io.recordTextNow(snapshot, indent);
+      }
+    } finally {
+      watch.stop();
     }
+    if (xlsx) await io.writeXlsxBytes(path, await io.buildXlsx(text));
+    else await io.writeTovalsText(path, text);
     return { ok: true, path };
   } catch (reason) {
     return { ok: false, error: errorMessage(reason) };

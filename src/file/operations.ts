@@ -1,6 +1,6 @@
 // The document operations: lifecycle, loading and extraction, the comment store, and the flows the
 // controller runs, wired to the host, the engine and the component.
-import type { FUniver, Univer } from '@univerjs/presets';
+import { CommandType, type FUniver, type Univer } from '@univerjs/presets';
 import { invoke } from '../host/bridge';
 import { importDocx } from './docx-import';
 import { extractSnapshot } from './extract';
@@ -8,11 +8,12 @@ import { waitForFormulaResults } from '../sheet-host/formula-results';
 import { addRecentFile, clearRecentFiles, getRecentFiles, rememberCurrentPath, restoreCurrentPath } from './host-state';
 import { applyTitle, pickWorkbookToOpen, pickWorkbookToSave } from './dialogs';
 import type { FlowDeps } from './flows';
-import { loadFromPath, saveToPath, type DocumentIo, type SaveResult } from './lifecycle';
+import { loadFromPath, saveToPath, type DocumentIo, type SaveResult, type WorkbookWatch } from './lifecycle';
 import { loadSnapshot, newWorkbook } from './load';
 import { liftProgramState, prepareXlsxSnapshot } from './save-prepare';
-import { writeTovalsFile } from './tovals';
-import { buildXlsx } from './xlsx';
+import { snapshotJsonText } from './json-slices';
+import { writeTovalsText } from './tovals';
+import { buildXlsxFromText } from './xlsx';
 import { importXlsx } from './xlsx-import';
 
 export * from './paths';
@@ -38,6 +39,30 @@ export type DocumentPhase = 'reading' | 'converting' | 'loading' | 'calculating'
 export type PhaseListener = (phase: DocumentPhase) => void;
 
 const ignorePhase: PhaseListener = () => {};
+
+// The formula engine's start, progress and end notices change no cell; an edit in the cell editor's
+// own document is not the workbook's until it is committed.
+const CALCULATION_NOTICE_PREFIX = 'formula.mutation.set-formula-calculation';
+
+interface CommandSource {
+  _commandService?: {
+    onCommandExecuted(listener: (command: { id: string; type?: number; params?: unknown }) => void): { dispose(): void };
+  };
+}
+
+function watchWorkbook(facade: FUniver): WorkbookWatch {
+  let changed = false;
+  const workbookId = facade.getActiveWorkbook()?.getId();
+  const service = (facade as unknown as CommandSource)._commandService;
+  if (!service) return { changed: () => true, stop: () => {} };
+  const subscription = service.onCommandExecuted((command) => {
+    if (command.type !== CommandType.MUTATION || command.id.startsWith(CALCULATION_NOTICE_PREFIX)) return;
+    const unitId = (command.params as { unitId?: unknown } | undefined)?.unitId;
+    if (typeof unitId === 'string' && unitId !== workbookId) return;
+    changed = true;
+  });
+  return { changed: () => changed, stop: () => subscription.dispose() };
+}
 
 function documentIo(component: Univer | null, facade: FUniver, onPhase: PhaseListener = ignorePhase): DocumentIo {
   return {
@@ -73,17 +98,20 @@ function documentIo(component: Univer | null, facade: FUniver, onPhase: PhaseLis
     },
     prepareXlsxSnapshot: (snapshot) => prepareXlsxSnapshot(facade, snapshot),
     liftProgramState: (snapshot) => liftProgramState(facade, snapshot),
-    buildXlsx: (snapshot) => {
+    watchWorkbook: () => watchWorkbook(facade),
+    recordText: (snapshot, indent) => snapshotJsonText(snapshot, indent),
+    recordTextNow: (snapshot, indent) => (indent > 0 ? JSON.stringify(snapshot, null, indent) : JSON.stringify(snapshot)),
+    buildXlsx: (text) => {
       onPhase('converting');
-      return buildXlsx(snapshot);
+      return buildXlsxFromText(text);
     },
     writeXlsxBytes: async (path, contents) => {
       onPhase('writing');
       await invoke('write_xlsx_file', { path, contents });
     },
-    writeTovalsFile: (path, snapshot) => {
+    writeTovalsText: (path, text) => {
       onPhase('writing');
-      return writeTovalsFile(path, snapshot);
+      return writeTovalsText(path, text);
     },
   };
 }

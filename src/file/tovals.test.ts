@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { WorkbookSnapshot } from './snapshot-types';
-import { readTovalsFile, serializeTovals, writeTovalsFile } from './tovals';
+import { readTovalsFile, serializeTovals, writeTovalsText } from './tovals';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -75,7 +75,7 @@ describe('native file commands', () => {
   it('writes the serialized text through write_tovals_file', async () => {
     const post = installHost('{"ok":true,"value":null}');
     const snapshot: WorkbookSnapshot = { id: 'w', sheets: {} };
-    await writeTovalsFile('/tmp/a.tovals', snapshot);
+    await writeTovalsText('/tmp/a.tovals', serializeTovals(snapshot));
     expect(JSON.parse(post.mock.calls[0][0])).toEqual({
       kind: 'command',
       name: 'write_tovals_file',

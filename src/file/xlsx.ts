@@ -1,7 +1,6 @@
-// Writing .xlsx files: the snapshot crosses to the engine's worker as JSON text (written in slices, so
-// the window keeps drawing) and comes back as the archive's bytes.
+// Writing .xlsx files: the snapshot crosses to the engine's worker as JSON text and comes back as the
+// archive's bytes.
 import { callEngine } from './engine';
-import { snapshotJsonText } from './json-slices';
 import type { WorkbookSnapshot } from './snapshot-types';
 
 export interface XlsxWriteOptions {
@@ -15,5 +14,10 @@ export async function buildXlsx(snapshot: WorkbookSnapshot, _opts?: XlsxWriteOpt
   if (!snapshot || typeof snapshot !== 'object' || !snapshot.sheets || typeof snapshot.sheets !== 'object') {
     throw NO_SHEETS_ERROR;
   }
-  return callEngine<Uint8Array>('buildXlsx', [await snapshotJsonText(snapshot)], 'envelope');
+  return buildXlsxFromText(JSON.stringify(snapshot));
+}
+
+// `text`: the record's JSON text (a save writes it in slices).
+export function buildXlsxFromText(text: string): Promise<Uint8Array> {
+  return callEngine<Uint8Array>('buildXlsx', [text], 'envelope');
 }
