@@ -1,7 +1,8 @@
 // The real app under Xvfb (through WebKitWebDriver) on large workbooks, beside LibreOffice headless on the
 // same files in the same run. Per workbook, medians of N fresh app launches:
 //   start-up      the app's process started -> grid usable: drawn and ready (the page's mark) and the
-//                 splash fading (it lets clicks through then); WebDriver's own session set-up is not counted
+//                 splash fading (it lets clicks through then; in a build that marks no fade, its removal less
+//                 the fade); WebDriver's own session set-up is not counted
 //   open          Open of the file -> two frames drawn after it
 //   keystroke     a key typed into a cell of the loaded workbook -> two frames drawn after it (the
 //                 cell editor shows the character); then Enter -> the cell drawn with the value
@@ -159,6 +160,24 @@ async function clickIntoGrid(session) {
   await session.cmd('DELETE', '/actions');
 }
 
+// Epoch ms at which the grid became usable: ready (the page's mark) and the splash fading. A build that
+// marks no fade is timed by the splash's removal, seen by polling, less its 220 ms fade.
+async function usableGridAt(session) {
+  const end = Date.now() + 120000;
+  while (Date.now() < end) {
+    const seen = Date.now();
+    const state = await session.execute(`
+      const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
+      const ready = document.documentElement.dataset.tovalsGrid === 'ready' ? at('tovals:ready') : undefined;
+      return { origin: performance.timeOrigin, ready, fading: at('tovals:splash-fading'), gone: !document.querySelector('.tovals-splash') };`);
+    // WebDriver answers a missing mark as null.
+    if (state.ready != null && state.fading != null) return state.origin + Math.max(state.ready, state.fading);
+    if (state.ready != null && state.gone) return Math.max(state.origin + state.ready, seen - 220);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('the grid was not usable within 120 s');
+}
+
 async function appRun(file, savePath) {
   const driver = await startDriver();
   const figures = { load: {} };
@@ -166,11 +185,7 @@ async function appRun(file, savePath) {
     const session = await Session.create(driver);
     try {
       await session.setTimeouts({ script: 900000 });
-      await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' &&
-        performance.getEntriesByName('tovals:splash-fading').length > 0`, 120000);
-      const usableAt = await session.execute(`
-        const at = (name) => performance.getEntriesByName(name)[0].startTime;
-        return performance.timeOrigin + Math.max(at('tovals:ready'), at('tovals:splash-fading'));`);
+      const usableAt = await usableGridAt(session);
       figures.startup = usableAt - processStartEpochMs(appProcess(driver));
       figures.load.startup = load();
 
