@@ -17,8 +17,8 @@ const POLL_MS = 50;
 export interface CalculationLog {
   // Edits taken for the worker and not yet answered by it.
   pendingEdits: number;
-  // When the last edit was posted to the worker, and when the worker answered it.
-  lastEditPostedAt: number;
+  // When the last edit that can start a calculation was taken, and when the worker answered the last edit.
+  lastEditTakenAt: number;
   lastEditAckAt: number;
   // Calculation starts and ends as the worker reports them.
   lastStartAt: number;
@@ -26,34 +26,33 @@ export interface CalculationLog {
 }
 
 export function emptyCalculationLog(): CalculationLog {
-  return { pendingEdits: 0, lastEditPostedAt: -Infinity, lastEditAckAt: -Infinity, lastStartAt: -Infinity, lastEndAt: -Infinity };
+  return { pendingEdits: 0, lastEditTakenAt: -Infinity, lastEditAckAt: -Infinity, lastStartAt: -Infinity, lastEndAt: -Infinity };
 }
 
-// A calculation whose start is reported after an edit was posted includes that edit: the worker starts
-// one for everything it holds, and its report cannot overtake the edit by more than a message's way.
+// A calculation started after an edit was taken includes that edit: the formula engine gathers the edits
+// made until it starts one. (The time an edit is posted to the worker would not do: the sync controller
+// posts its queue one answer at a time, often after the start.)
 export function resultsSettled(log: CalculationLog, now: number): boolean {
   if (log.pendingEdits > 0) return false;
   if (log.lastStartAt > log.lastEndAt) return false;
-  if (log.lastEditPostedAt < log.lastStartAt) return true;
-  if (log.lastEditPostedAt < log.lastEndAt) return now - log.lastEndAt >= RESTART_GRACE_MS;
-  return now - Math.max(log.lastEditPostedAt, log.lastEditAckAt) >= START_GRACE_MS;
+  if (log.lastEditTakenAt < log.lastStartAt) return true;
+  if (log.lastEditTakenAt < log.lastEndAt) return now - log.lastEndAt >= RESTART_GRACE_MS;
+  return now - Math.max(log.lastEditTakenAt, log.lastEditAckAt) >= START_GRACE_MS;
 }
 
 const log = emptyCalculationLog();
 
-// For the sync controller: every edit it takes for the worker (it queues them), with the worker's answer.
-export function noteEditTaken(answered: Promise<unknown>): void {
+// For the sync controller: every edit it takes for the worker (it queues them), with the worker's
+// answer, and whether the formula engine recalculates after that kind of edit (a row's new height, say,
+// starts none and must not keep a save waiting for one).
+export function noteEditTaken(answered: Promise<unknown>, startsCalculation = true): void {
   log.pendingEdits += 1;
+  if (startsCalculation) log.lastEditTakenAt = performance.now();
   const settle = () => {
     log.pendingEdits -= 1;
     log.lastEditAckAt = performance.now();
   };
   answered.then(settle, settle);
-}
-
-// For the worker's proxy: the edit leaves the controller's queue for the worker.
-export function noteEditPosted(): void {
-  log.lastEditPostedAt = performance.now();
 }
 
 // Calculations start and end as the worker reports them (or as the page's own engine runs them).

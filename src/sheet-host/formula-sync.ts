@@ -1,8 +1,9 @@
 // The window's side of the formula worker: workbooks and bulky mutations go over as text, and a loaded
 // workbook is calculated at once only when some formula came without its value.
+import { IActiveDirtyManagerService } from '@univerjs/engine-formula';
 import { DataSyncPrimaryController } from '@univerjs/rpc';
 import { IConfigService, type Univer } from '@univerjs/presets';
-import { noteEditPosted, noteEditTaken } from './formula-results';
+import { noteEditTaken } from './formula-results';
 import { encodeInstance, encodeMutation, encodeRecordText, type InstanceParams, type MutationParams } from './formula-text';
 
 // The formula plugin's configuration key and its calculation modes at load (the component's values).
@@ -44,11 +45,20 @@ export function textRemote(remote: RemoteInstance): RemoteInstance {
       return remote.createInstance(text ? encodeRecordText(params, text) : encodeInstance(params));
     },
     disposeInstance: (params) => remote.disposeInstance(params),
-    syncMutation: (params, options) => {
-      if (!isFormulaEngineMutation(params.mutationInfo)) noteEditPosted();
-      return remote.syncMutation(encodeMutation(params), options);
-    },
+    syncMutation: (params, options) => remote.syncMutation(encodeMutation(params), options),
   };
+}
+
+// Whether the formula engine recalculates after a mutation of that id: it does after those it has a
+// dirty-range reader for (registered once its plugins are ready, so asked at each edit). Not knowing,
+// every edit counts.
+function calculationTriggers(univer: Univer): (id: string) => boolean {
+  try {
+    const dirty = univer.__getInjector().get(IActiveDirtyManagerService) as { has(id: string): boolean };
+    return (id) => dirty.has(id);
+  } catch {
+    return () => true;
+  }
 }
 
 // The controller keeps the worker's proxy in a field of its own; everything it sends goes through it.
@@ -64,10 +74,12 @@ export function sendWorkbooksAsText(univer: Univer): boolean {
     // Each edit is counted when the controller takes it, not when its turn in the controller's queue
     // comes: a save in between must know that results are still to come.
     const queueEdit = controller.syncMutation?.bind(controller);
+    const startsCalculation = calculationTriggers(univer);
     if (queueEdit) {
       controller.syncMutation = (...args) => {
         const answered = queueEdit(...args);
-        if (!isFormulaEngineMutation(args[0] as { id?: unknown } | undefined)) noteEditTaken(answered);
+        const mutation = args[0] as { id?: unknown } | undefined;
+        if (!isFormulaEngineMutation(mutation)) noteEditTaken(answered, startsCalculation(String(mutation?.id)));
         return answered;
       };
     }
