@@ -39,7 +39,7 @@ function world(options: { loadAnswer?: boolean; extracted?: WorkbookSnapshot | u
   const hostPath: { value: string | null } = { value: null };
   // The workbook as the watch sees it: whether it changed since the watch began, and watches running.
   const workbook = { changed: false, watching: 0, reads: 0 };
-  const text = (snapshot: WorkbookSnapshot, indent: number) => (indent > 0 ? JSON.stringify(snapshot, null, indent) : JSON.stringify(snapshot));
+  const text = (snapshot: WorkbookSnapshot, indent: number) => JSON.stringify(snapshot, null, indent);
 
   const read = (path: string) => {
     const content = disk.get(path);

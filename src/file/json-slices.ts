@@ -63,10 +63,10 @@ async function rowsText(rows: Record<string, unknown>, indent: number, pad: stri
   return indent > 0 ? `{\n${pieces.join(',\n')}\n${pad}}` : `{${pieces.join(',')}}`;
 }
 
-// Equal to JSON.stringify(snapshot, null, indent || undefined); the snapshot is not changed.
+// Equal to JSON.stringify(snapshot, null, indent) (0: no white space); the snapshot is not changed.
 export async function snapshotJsonText(snapshot: WorkbookSnapshot, indent = 0, pause: Pause = nextTurn, sliceMs = SLICE_MS): Promise<string> {
   const sheets = snapshot.sheets;
-  if (!isPlainObject(sheets)) return indent > 0 ? JSON.stringify(snapshot, null, indent) : JSON.stringify(snapshot);
+  if (!isPlainObject(sheets)) return JSON.stringify(snapshot, null, indent);
   // Each sheet's rows stand aside behind a token no text of the workbook holds.
   const token = `__tovals_cells_${Math.random().toString(36).slice(2)}_`;
   const aside: Record<string, unknown>[] = [];
@@ -80,7 +80,7 @@ export async function snapshotJsonText(snapshot: WorkbookSnapshot, indent = 0, p
     }
   }
   const outline = { ...snapshot, sheets: outlineSheets };
-  const text = indent > 0 ? JSON.stringify(outline, null, indent) : JSON.stringify(outline);
+  const text = JSON.stringify(outline, null, indent);
   if (aside.length === 0) return text;
   const parts: string[] = [];
   const placeholder = new RegExp(`"${token}(\\d+)"`, 'g');

@@ -100,7 +100,7 @@ function documentIo(component: Univer | null, facade: FUniver, onPhase: PhaseLis
     liftProgramState: (snapshot) => liftProgramState(facade, snapshot),
     watchWorkbook: () => watchWorkbook(facade),
     recordText: (snapshot, indent) => snapshotJsonText(snapshot, indent),
-    recordTextNow: (snapshot, indent) => (indent > 0 ? JSON.stringify(snapshot, null, indent) : JSON.stringify(snapshot)),
+    recordTextNow: (snapshot, indent) => JSON.stringify(snapshot, null, indent),
     buildXlsx: (text) => {
       onPhase('converting');
       return buildXlsxFromText(text);
