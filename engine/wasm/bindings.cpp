@@ -5,6 +5,7 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <malloc.h>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -478,6 +479,15 @@ val calcValues(int book, const val& sheets, const val& rows, const val& columns)
 
 bool calcClose(int book) { return calcBooks().erase(book) > 0; }
 
+// {heap, used}: the worker's WebAssembly memory and the bytes of it in use, for the benchmark's figure
+// of what the calculation holds.
+val calcMemory() {
+    val memory = val::object();
+    memory.set("heap", static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0);
+    memory.set("used", static_cast<double>(mallinfo().uordblks));
+    return success(memory);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tovals_engine) {
@@ -498,4 +508,5 @@ EMSCRIPTEN_BINDINGS(tovals_engine) {
     emscripten::function("calcApply", &calcApply);
     emscripten::function("calcValues", &calcValues);
     emscripten::function("calcClose", &calcClose);
+    emscripten::function("calcMemory", &calcMemory);
 }

@@ -97,3 +97,8 @@ export async function readValues(port: CalcPort, book: number, cells: { sheet: s
 export function closeBook(port: CalcPort, book: number): Promise<boolean> {
   return port.call<boolean>('calcClose', [book]).catch(() => false);
 }
+
+// The worker's WebAssembly memory and the part of it in use, in bytes.
+export function workerMemory(port: CalcPort): Promise<{ heap: number; used: number }> {
+  return port.call<{ heap: number; used: number }>('calcMemory', []);
+}

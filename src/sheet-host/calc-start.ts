@@ -2,7 +2,7 @@
 // component, and the save path waiting on it instead of on the component's calculation.
 import type { Univer } from '@univerjs/presets';
 import { componentGrid, startEngineCalculation } from './calc-bridge';
-import { createCalcWorker, workerPort, type CalcPort } from './calc-client';
+import { createCalcWorker, workerMemory, workerPort, type CalcPort } from './calc-client';
 import { takeResultsFromEngine } from './formula-results';
 import { leaveCalculationToEngine, type WorkbookTextListener } from './formula-sync';
 
@@ -26,8 +26,8 @@ export function startCalculationInEngine(univer: Univer, port: CalcPort): Calcul
     const calculation = startEngineCalculation(port, componentGrid(univer));
     leaveCalculationToEngine();
     takeResultsFromEngine(calculation.settled);
-    // For tests and the benchmark: when the results of the edits so far are in.
-    (globalThis as { __tovalsCalculation?: unknown }).__tovalsCalculation = calculation;
+    // For tests and the benchmark: when the results of the edits so far are in, and what the worker holds.
+    (globalThis as { __tovalsCalculation?: unknown }).__tovalsCalculation = { ...calculation, memory: () => workerMemory(port) };
     return {
       listener: { sent: calculation.workbookSent, disposed: calculation.workbookClosed },
       stop: () => port.close(),
