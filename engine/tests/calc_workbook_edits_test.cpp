@@ -86,6 +86,23 @@ TEST(CalcWorkbookEdits, RowsAndColumnsMoveTheCellsAndTheirFormulas) {
   EXPECT_EQ(describe(book.at("B1")), "#REF!");
 }
 
+// After rows move, the grid writes each moved formula again in its new text: the same formula in the
+// same place is no change (nothing recomputed, nothing answered), another one is taken.
+TEST(CalcWorkbookEdits, AFormulaWrittenAgainUnchangedIsNoChange) {
+  TestBook book({{"S", {{"A1", 1.0}, {"A2", 2.0}, {"A3", 3.0}, {"B1", "=A1*2"}, {"B2", "=A2*2"}, {"B3", "=A3*2"}, {"C1", "=TICK()+A1"}}}});
+  book.book.insertRows(0, 0, 1);
+  book.recalculate();
+  book.formula("B2", "=A2*2");  // the first of the filled-down group, as moved
+  book.formula("B4", "=A4*2");  // a later one of the group
+  book.formula("C2", "=TICK()+A2");
+  EXPECT_EQ(book.recalculate(), std::vector<std::string>{}) << "the same formulas were computed again";
+  book.formula("B3", "=A3*3");
+  EXPECT_EQ(book.recalculate(), std::vector<std::string>{"B3"});
+  EXPECT_EQ(book.number("B3"), 6);
+  book.formula("B4", "A4*2");  // without its "=", as some writes carry it
+  EXPECT_EQ(book.recalculate(), std::vector<std::string>{});
+}
+
 TEST(CalcWorkbookEdits, SheetsAndNames) {
   TestBook book({{"Main", {{"A1", "=Data!A1*2"}, {"A2", "=Later!A1"}, {"A3", "=Rate*3"}}}, {"Data", {{"A1", 5.0}}}},
                 R"("definedNames":[{"name":"Rate","formulaOrRefString":"Data!$A$1"}])");

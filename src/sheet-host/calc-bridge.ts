@@ -127,6 +127,12 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     for (const [sheet, cells] of bySheet) grid.writeResults(unitId, sheet, cells);
   }
 
+  // Whether the grid still shows a value in the cell (moving formula text keeps it; typing drops it).
+  function shownInGrid(unitId: string, at: { sheet: string; row: number; column: number }): boolean {
+    const raw = grid.workbook(unitId)?.getSheetBySheetId(at.sheet)?.getCellRaw(at.row, at.column);
+    return !!raw && raw.v !== undefined && raw.v !== null && raw.v !== '';
+  }
+
   function open(unitId: string, text: string): BookState {
     const state: BookState = { book: Promise.resolve(null), queue: [], reload: false, names: new Map(), scheduled: false };
     state.book = track(
@@ -175,7 +181,8 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
           // is no change there, but the grid may have dropped its value on the way.
           const changed = new Set(answer.changed.map((cell) => `${cell.sheet}!${cell.row},${cell.column}`));
           const placed = edits.filter(
-            (edit): edit is Extract<EngineEdit, { op: 'formula' }> => edit.op === 'formula' && !changed.has(`${edit.sheet}!${edit.row},${edit.column}`),
+            (edit): edit is Extract<EngineEdit, { op: 'formula' }> =>
+              edit.op === 'formula' && !changed.has(`${edit.sheet}!${edit.row},${edit.column}`) && !shownInGrid(unitId, edit),
           );
           const kept = await readValues(port, book, placed);
           const typed = edits.filter((edit): edit is Extract<EngineEdit, { op: 'set' }> => edit.op === 'set');

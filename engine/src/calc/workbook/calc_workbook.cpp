@@ -4,6 +4,7 @@
 #include "calc/workbook/snapshot_load.h"
 #include "calc/workbook/snapshot_values.h"
 #include "tovals/error.h"
+#include "xlsx/read/formula_groups.h"
 
 namespace tovals::calc::workbook {
 
@@ -59,10 +60,31 @@ void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view t
       column >= kMaxColumns) {
     throw EngineError("calculation: no such cell");
   }
+  // The grid writes every formula again when rows or columns move (its text moved as ours already is):
+  // the same formula in the same place is no change, and nothing is compiled or computed for it.
+  if (holdsFormula(sheet, row, column, text)) return;
   removeFormulaAt(sheet, row, column);
   calculator_->detach(sheet, row, column);
   placeFormula(sheet, row, column, text);
   calculator_->cellChanged(sheet, row, column);
+}
+
+bool CalcWorkbook::holdsFormula(int sheet, int row, int column, std::string_view text) const {
+  const CellSlot* slot = slotAt(store_, sheet, row, column);
+  if (!slot || !slot->formula) return false;
+  const FormulaCell& cell = store_.cells[slot->formula - 1];
+  if (cell.removed || cell.flags != 0) return false;
+  const SharedFormula& shared = store_.formulas[cell.shared];
+  if (shared.origin.sheet != sheet) return false;
+  std::string withEquals;
+  if (text.empty() || text.front() != '=') {
+    withEquals = "=";
+    withEquals += text;
+    text = withEquals;
+  }
+  if (shared.origin.row == row && shared.origin.column == column) return shared.text == text;
+  const std::optional<std::string> wanted = xlsxread::formulaShape(text, row, column);
+  return wanted && wanted == xlsxread::formulaShape(shared.text, shared.origin.row, shared.origin.column);
 }
 
 std::vector<CellPosition> CalcWorkbook::recalculate() {

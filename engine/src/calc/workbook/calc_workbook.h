@@ -57,6 +57,8 @@ class CalcWorkbook {
  private:
   void placeFormula(int sheet, int row, int column, std::string_view text);
   void removeFormulaAt(int sheet, int row, int column);
+  // Whether the cell already holds `text` (the same formula at this place).
+  bool holdsFormula(int sheet, int row, int column, std::string_view text) const;
   void restructure(int sheet, bool rows, int at, int count);
   void recompileAll();
 
