@@ -18,7 +18,8 @@ namespace tovals::calc::workbook {
 //   {"op":"setName","name":"Rate","text":"Data!$A$1","scope":"s1"}  (scope left out for the workbook)
 //   {"op":"removeName","name":"Rate"}
 //   {"op":"recalculateAll"}
-// Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...},...],"warnings":[...]}. A list that
+// Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...[,"pattern":...]},...],"warnings":[...]}
+// ("pattern": the number format the result takes in a cell without one of its own). A list that
 // is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied.
 std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson);
 

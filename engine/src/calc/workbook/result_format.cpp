@@ -1,0 +1,166 @@
+#include "calc/workbook/result_format.h"
+
+#include <cctype>
+
+#include "calc/formula/formula_tree.h"
+
+namespace tovals::calc::workbook {
+namespace {
+
+// A formula reading a General formula cell takes that cell's result format: chains of them are
+// followed this far (a cycle ends there too).
+constexpr int kMaxDepth = 8;
+
+bool carries(FormatFamily family) {
+  return family == FormatFamily::Date || family == FormatFamily::Time || family == FormatFamily::Percent ||
+         family == FormatFamily::Currency;
+}
+
+std::optional<std::string> nodeFormat(const Store& store, const Formula& formula, std::uint32_t index, CellPosition at,
+                                      int depth);
+
+std::optional<std::string> formulaCellFormat(const Store& store, const CellSlot& slot, int depth) {
+  if (!slot.formula || depth > kMaxDepth) return std::nullopt;
+  const FormulaCell& cell = store.cells[slot.formula - 1];
+  const SharedFormula& shared = store.formulas[cell.shared];
+  if (cell.removed || !shared.formula) return std::nullopt;
+  return nodeFormat(store, *shared.formula, shared.formula->root, CellPosition{cell.sheet, cell.row, cell.column}, depth);
+}
+
+// The format a cell read by a formula passes on: its own, or for a General formula cell its result's.
+std::optional<std::string> cellFormat(const Store& store, int sheet, int row, int column, int depth) {
+  if (sheet < 0 || sheet >= static_cast<int>(store.sheets.size())) return std::nullopt;
+  const auto& formats = store.sheets[static_cast<std::size_t>(sheet)].formats;
+  const auto found = formats.find(cellKey(sheet, row, column));
+  if (found != formats.end()) {
+    const std::string& code = store.formatCodes[found->second];
+    const FormatFamily family = formatFamily(code);
+    if (carries(family)) return code;
+    if (family != FormatFamily::General) return std::nullopt;
+  }
+  const CellSlot* slot = slotAt(store, sheet, row, column);
+  return slot ? formulaCellFormat(store, *slot, depth + 1) : std::nullopt;
+}
+
+std::optional<std::string> firstOf(const Store& store, const Formula& formula, const Node& node, std::uint32_t from,
+                                   std::uint32_t to, CellPosition at, int depth) {
+  for (std::uint32_t k = from; k < to && k < node.count; ++k) {
+    if (std::optional<std::string> code = nodeFormat(store, formula, formula.child(node, k), at, depth)) return code;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> callFormat(const Store& store, const Formula& formula, const Node& node, CellPosition at,
+                                      int depth) {
+  const std::string_view name = node.function->name;
+  if (name == "DATE" || name == "TODAY" || name == "EDATE" || name == "EOMONTH" || name == "WORKDAY" ||
+      name == "WORKDAY.INTL") {
+    return std::string(kResultDateFormat);
+  }
+  if (name == "TIME") return std::string(kResultTimeFormat);
+  if (name == "NOW") return std::string(kResultDateTimeFormat);
+  if (name == "PMT" || name == "IPMT" || name == "PPMT" || name == "PV" || name == "FV" || name == "NPV" || name == "DB" ||
+      name == "DDB" || name == "VDB" || name == "SLN" || name == "SYD" || name == "TBILLPRICE") {
+    return std::string(kResultCurrencyFormat);
+  }
+  if (name == "SUM" || name == "MIN" || name == "MAX" || name == "AVERAGE" || name == "IFERROR") {
+    return firstOf(store, formula, node, 0, node.count, at, depth);
+  }
+  if (name == "IF") return firstOf(store, formula, node, 1, 3, at, depth);
+  return std::nullopt;
+}
+
+std::optional<std::string> nodeFormat(const Store& store, const Formula& formula, std::uint32_t index, CellPosition at,
+                                      int depth) {
+  const Node& node = formula.node(index);
+  switch (node.kind) {
+    case NodeKind::Reference: {
+      // A reference passes on its first cell's format.
+      const Area area = placeReference(formula.references[node.index], at);
+      return cellFormat(store, area.sheetFirst, area.row1, area.column1, depth);
+    }
+    case NodeKind::Unary:
+      if (node.op == Op::Negate || node.op == Op::Plus) return nodeFormat(store, formula, formula.child(node, 0), at, depth);
+      return std::nullopt;
+    case NodeKind::Binary: {
+      if (node.op != Op::Add && node.op != Op::Subtract) return std::nullopt;
+      std::optional<std::string> left = nodeFormat(store, formula, formula.child(node, 0), at, depth);
+      std::optional<std::string> right = nodeFormat(store, formula, formula.child(node, 1), at, depth);
+      // The days between two dates are a number.
+      if (node.op == Op::Subtract && left && right && formatFamily(*left) == FormatFamily::Date &&
+          formatFamily(*right) == FormatFamily::Date) {
+        return std::nullopt;
+      }
+      return left ? left : right;
+    }
+    case NodeKind::Call:
+      return node.function ? callFormat(store, formula, node, at, depth) : std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+FormatFamily formatFamily(std::string_view code) {
+  bool date = false, time = false, percent = false, currency = false, digits = false;
+  std::string lowered;
+  for (char c : code) lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lowered.empty() || lowered == "general") return FormatFamily::General;
+  // The first section decides.
+  for (std::size_t i = 0; i < lowered.size(); ++i) {
+    const char c = lowered[i];
+    if (c == ';') break;
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      const std::size_t close = lowered.find('"', i + 1);
+      const std::string_view quoted = std::string_view(lowered).substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      if (quoted.find('$') != std::string::npos) currency = true;
+      if (close == std::string::npos) break;
+      i = close;
+      continue;
+    }
+    if (c == '[') {
+      const std::size_t close = lowered.find(']', i);
+      if (close == std::string::npos) break;
+      const std::string_view inside = std::string_view(lowered).substr(i + 1, close - i - 1);
+      if (!inside.empty() && inside.front() == '$') currency = true;
+      else if (!inside.empty() && inside.find_first_not_of("hms") == std::string_view::npos) time = true;
+      i = close;
+      continue;
+    }
+    if (c == 'y' || c == 'd') date = true;
+    else if (c == 'h' || c == 's') time = true;
+    else if (c == '%') percent = true;
+    else if (c == '$' || static_cast<unsigned char>(c) >= 0x80) currency = true;  // $, or a symbol like € or £
+    else if (c == '0' || c == '#' || c == '?') digits = true;
+    else if (c == 'e' && i + 1 < lowered.size() && (lowered[i + 1] == '+' || lowered[i + 1] == '-')) return FormatFamily::Other;
+    else if (c == 'm' && !digits) {
+      // m stands for months or minutes, either way a date or time part.
+      date = date || lowered.find_first_of("yd") != std::string::npos;
+      time = time || !date;
+    }
+  }
+  if (date) return FormatFamily::Date;
+  if (time) return FormatFamily::Time;
+  if (percent) return FormatFamily::Percent;
+  if (currency) return FormatFamily::Currency;
+  return FormatFamily::Other;
+}
+
+std::optional<std::string> resultFormat(const Store& store, int sheet, int row, int column) {
+  const CellSlot* slot = slotAt(store, sheet, row, column);
+  if (!slot || !slot->formula || slot->kind != ValueKind::Number) return std::nullopt;
+  const SheetCells& cells = store.sheets[static_cast<std::size_t>(sheet)];
+  const auto own = cells.formats.find(cellKey(sheet, row, column));
+  if (own != cells.formats.end() && formatFamily(store.formatCodes[own->second]) != FormatFamily::General) return std::nullopt;
+  // An array's cells keep what they have.
+  const FormulaCell& cell = store.cells[slot->formula - 1];
+  if ((cell.flags & kLegacyArray) || cell.arrayRows > 1 || cell.arrayColumns > 1) return std::nullopt;
+  return formulaCellFormat(store, *slot, 0);
+}
+
+}  // namespace tovals::calc::workbook
