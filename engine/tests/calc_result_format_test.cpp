@@ -10,6 +10,7 @@
 #include "calc/workbook/calc_commands.h"
 #include "calc/workbook/calc_workbook.h"
 #include "calc/workbook/result_format.h"
+#include "tovals/error.h"
 
 namespace tovals::calc::testing {
 namespace {
@@ -133,6 +134,24 @@ TEST(CalcResultFormat, ACellsOwnFormatWinsAndChainsAreFollowed) {
   // The snapshot written back keeps such cells as they were: files leave them General.
   const std::string written = book.writeValues(kBook);
   EXPECT_EQ(written.find("m/d/yyyy"), std::string::npos);
+}
+
+TEST(CalcResultFormat, FormatsSetAfterTheOpenAreRead) {
+  CalcWorkbook book(kBook);
+  // A6 becomes a percentage, A1 General: formulas typed after that read them so.
+  auto patterns = patternsOf(book, R"j([
+      {"op":"format","sheet":"s1","row":5,"column":0,"pattern":"0.0%"},
+      {"op":"format","sheet":"s1","row":0,"column":0,"pattern":""},
+      {"op":"formula","sheet":"s1","row":0,"column":4,"f":"=A6+1"},
+      {"op":"formula","sheet":"s1","row":1,"column":4,"f":"=A1+1"}])j");
+  EXPECT_EQ(patterns.at("s1!0,4"), "0.0%");
+  EXPECT_EQ(patterns.at("s1!1,4"), "");
+  // A format given to the formula's own cell keeps the result's away.
+  patterns = patternsOf(book, R"j([
+      {"op":"format","sheet":"s1","row":2,"column":4,"pattern":"0.00"},
+      {"op":"formula","sheet":"s1","row":2,"column":4,"f":"=TODAY()"}])j");
+  EXPECT_EQ(patterns.at("s1!2,4"), "");
+  EXPECT_THROW(workbook::applyEditsJson(book, R"([{"op":"format","sheet":"s1","row":0,"column":0}])"), EngineError);
 }
 
 TEST(CalcResultFormat, FormatFamilies) {

@@ -206,6 +206,12 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     await calc.whenSettled();
     expect(style(3, 1)).toEqual({ n: { pattern: 'm/d/yyyy h:mm' } });
     expect(style(5, 1)).toEqual(dated);
+
+    // A date typed after the open brings its format; a formula reading it takes that.
+    book.write('s1', 6, 0, { v: 45000, t: 2, s: { n: { pattern: 'd-mmm' } } } as ComponentCell);
+    book.write('s1', 6, 1, { f: '=A7+1' });
+    await calc.whenSettled();
+    expect(style(6, 1)).toEqual({ n: { pattern: 'd-mmm' } });
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

@@ -37,7 +37,7 @@ type ResultCell = { v: unknown; t?: number; s?: { n: { pattern: string } } };
 
 // A result's number format goes into a formula cell as the component puts its own there (the style's
 // `n`, merged into the cell's style), and only into a cell without a format of its own.
-export function withResultFormat(record: ResultCell, pattern: string | undefined, workbook: Workbook, raw: ComponentCell): ResultCell {
+function withResultFormat(record: ResultCell, pattern: string | undefined, workbook: Workbook, raw: ComponentCell): ResultCell {
   if (!pattern) return record;
   const own = workbook.getStyles?.()?.getStyleByCell(raw)?.n?.pattern;
   return own ? record : { ...record, s: { n: { pattern } } };
@@ -79,6 +79,10 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
     formulaText: (id, row, column) => grid.formulaText(unitId, id, row, column),
     columnCount: (id) => sheet(id)?.getMaxColumns() ?? 0,
     rowCount: (id) => sheet(id)?.getMaxRows() ?? 0,
+    pattern: (id, row, column) => {
+      const raw = sheet(id)?.getCellRaw(row, column);
+      return (raw && grid.workbook(unitId)?.getStyles?.()?.getStyleByCell(raw)?.n?.pattern) || '';
+    },
   };
 }
 

@@ -12,6 +12,7 @@ namespace tovals::calc::workbook {
 //   {"op":"set","sheet":"s1","row":0,"column":0,"v":5,"t":2}     a value (v and t as in a cell record)
 //   {"op":"formula","sheet":"s1","row":0,"column":1,"f":"=A1*2"}
 //   {"op":"clear","sheet":"s1","row":0,"column":0}
+//   {"op":"format","sheet":"s1","row":0,"column":0,"pattern":"m/d/yyyy"}  the cell's number format ("" General)
 //   {"op":"insertRows"|"deleteRows"|"insertColumns"|"deleteColumns","sheet":"s1","at":3,"count":2}
 //   {"op":"addSheet","sheet":"s9","name":"New"}  {"op":"renameSheet","sheet":"s1","name":"Data"}
 //   {"op":"removeSheet","sheet":"s1"}
