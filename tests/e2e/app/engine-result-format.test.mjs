@@ -1,5 +1,5 @@
 // The real app with our engine calculating: a date typed as a formula into a General cell shows as a
-// date, and stays one in the saved file and after reopening it.
+// date, and stays one in the saved file and after reopening it; days added to a typed date show a date.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -30,7 +30,7 @@ function type(text) {
   execFileSync('xdotool', ['key', '--clearmodifiers', 'Return']);
 }
 
-test('=DATE typed into a General cell shows a date, saved and reopened', async () => {
+test('=DATE typed into a General cell shows a date, saved and reopened; a typed date plus days shows a date', async () => {
   const canvas = await session.execute(`
     const rects = [...document.querySelectorAll('#spreadsheet-host canvas')].map((c) => c.getBoundingClientRect());
     const c = rects.sort((a, b) => b.width * b.height - a.width * a.height)[0];
@@ -38,7 +38,10 @@ test('=DATE typed into a General cell shows a date, saved and reopened', async (
   // A1, beside the row headers and under the column headers.
   realClick(TITLE, canvas.left + 46 + 40, canvas.top + 20 + 10);
   type('=DATE(2024,1,15)');
-  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A1').getFormula() === '=DATE(2024,1,15)'`, 20000);
+  // Enter moves down: a date typed into A2 and a formula adding days to it in A3.
+  type('1/10/2024');
+  type('=A2+7');
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A3').getFormula() === '=A2+7'`, 20000);
   const dir = path.join(driver.home, 'dates');
   fs.mkdirSync(dir, { recursive: true });
   const output = path.join(dir, 'typed.xlsx');
@@ -50,6 +53,7 @@ test('=DATE typed into a General cell shows a date, saved and reopened', async (
     const range = () => t.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A1');
     const raw = () => t.handle.univerAPI.getActiveWorkbook().getActiveSheet().getSheet().getCellRaw(0, 0);
     const typed = [raw()?.v, range().getDisplayValue()];
+    const added = t.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A3').getDisplayValue();
     const saved = await t.operations.saveWorkbookToPath(t.handle.univerAPI, output, () => {});
     // Open asks about the unsaved edit: the file just written holds it.
     const answering = setInterval(() => {
@@ -58,11 +62,11 @@ test('=DATE typed into a General cell shows a date, saved and reopened', async (
     try {
       const opened = await t.controller.doOpen(output);
       await window.__tovalsCalculation.whenSettled();
-      return { typed, saved: saved.ok, opened, reopened: range().getDisplayValue() };
+      return { typed, added, saved: saved.ok, opened, reopened: range().getDisplayValue() };
     } finally {
       clearInterval(answering);
     }`, [output]);
-  assert.deepEqual(shown, { typed: [45306, '1/15/2024'], saved: true, opened: true, reopened: '1/15/2024' });
+  assert.deepEqual(shown, { typed: [45306, '1/15/2024'], added: '1/17/2024', saved: true, opened: true, reopened: '1/15/2024' });
 
   // The file holds the date format on the formula's cell.
   const file = fs.readFileSync(output);
