@@ -154,6 +154,25 @@ TEST(CalcResultFormat, FormatsSetAfterTheOpenAreRead) {
   EXPECT_THROW(workbook::applyEditsJson(book, R"([{"op":"format","sheet":"s1","row":0,"column":0}])"), EngineError);
 }
 
+TEST(CalcResultFormat, WideFormulasReadingWideFormulasEndQuickly) {
+  // Ten rows of 20 formulas, each adding up the 20 cells above it, over plain numbers with no format:
+  // followed cell by cell, the last row's formats would mean 20^8 looks.
+  std::string cells = "\"0\":{";
+  for (int c = 0; c < 20; ++c) cells += (c ? ",\"" : "\"") + std::to_string(c) + "\":{\"v\":1,\"t\":2}";
+  cells += "}";
+  for (int r = 1; r < 10; ++r) {
+    std::string sum;
+    for (int c = 0; c < 20; ++c) sum += (c ? "+" : "=") + std::string(1, static_cast<char>('A' + c)) + std::to_string(r);
+    cells += ",\"" + std::to_string(r) + "\":{";
+    for (int c = 0; c < 20; ++c) cells += (c ? ",\"" : "\"") + std::to_string(c) + "\":{\"f\":\"" + sum + "\"}";
+    cells += "}";
+  }
+  CalcWorkbook book(R"({"sheetOrder":["s1"],"sheets":{"s1":{"id":"s1","name":"Main","cellData":{)" + cells + "}}}}");
+  const std::string answer = book.valuesJson(book.loadChanges());
+  EXPECT_EQ(book.loadChanges().size(), 180u);
+  EXPECT_EQ(answer.find("pattern"), std::string::npos);
+}
+
 TEST(CalcResultFormat, FormatFamilies) {
   const struct {
     const char* code;

@@ -8,27 +8,35 @@ namespace tovals::calc::workbook {
 namespace {
 
 // A formula reading a General formula cell takes that cell's result format: chains of them are
-// followed this far (a cycle ends there too).
+// followed this far (a cycle ends there too), and one answer looks at this many nodes at most, so
+// wide formulas reading wide formulas cost no more than a long one.
 constexpr int kMaxDepth = 8;
+constexpr int kMaxNodes = 256;
+
+struct Walk {
+  const Store& store;
+  int nodesLeft = kMaxNodes;
+};
 
 bool carries(FormatFamily family) {
   return family == FormatFamily::Date || family == FormatFamily::Time || family == FormatFamily::Percent ||
          family == FormatFamily::Currency;
 }
 
-std::optional<std::string> nodeFormat(const Store& store, const Formula& formula, std::uint32_t index, CellPosition at,
-                                      int depth);
+std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth);
 
-std::optional<std::string> formulaCellFormat(const Store& store, const CellSlot& slot, int depth) {
+std::optional<std::string> formulaCellFormat(Walk& walk, const CellSlot& slot, int depth) {
+  const Store& store = walk.store;
   if (!slot.formula || depth > kMaxDepth) return std::nullopt;
   const FormulaCell& cell = store.cells[slot.formula - 1];
   const SharedFormula& shared = store.formulas[cell.shared];
   if (cell.removed || !shared.formula) return std::nullopt;
-  return nodeFormat(store, *shared.formula, shared.formula->root, CellPosition{cell.sheet, cell.row, cell.column}, depth);
+  return nodeFormat(walk, *shared.formula, shared.formula->root, CellPosition{cell.sheet, cell.row, cell.column}, depth);
 }
 
 // The format a cell read by a formula passes on: its own, or for a General formula cell its result's.
-std::optional<std::string> cellFormat(const Store& store, int sheet, int row, int column, int depth) {
+std::optional<std::string> cellFormat(Walk& walk, int sheet, int row, int column, int depth) {
+  const Store& store = walk.store;
   if (sheet < 0 || sheet >= static_cast<int>(store.sheets.size())) return std::nullopt;
   const auto& formats = store.sheets[static_cast<std::size_t>(sheet)].formats;
   const auto found = formats.find(cellKey(sheet, row, column));
@@ -39,19 +47,18 @@ std::optional<std::string> cellFormat(const Store& store, int sheet, int row, in
     if (family != FormatFamily::General) return std::nullopt;
   }
   const CellSlot* slot = slotAt(store, sheet, row, column);
-  return slot ? formulaCellFormat(store, *slot, depth + 1) : std::nullopt;
+  return slot ? formulaCellFormat(walk, *slot, depth + 1) : std::nullopt;
 }
 
-std::optional<std::string> firstOf(const Store& store, const Formula& formula, const Node& node, std::uint32_t from,
-                                   std::uint32_t to, CellPosition at, int depth) {
+std::optional<std::string> firstOf(Walk& walk, const Formula& formula, const Node& node, std::uint32_t from, std::uint32_t to,
+                                   CellPosition at, int depth) {
   for (std::uint32_t k = from; k < to && k < node.count; ++k) {
-    if (std::optional<std::string> code = nodeFormat(store, formula, formula.child(node, k), at, depth)) return code;
+    if (std::optional<std::string> code = nodeFormat(walk, formula, formula.child(node, k), at, depth)) return code;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> callFormat(const Store& store, const Formula& formula, const Node& node, CellPosition at,
-                                      int depth) {
+std::optional<std::string> callFormat(Walk& walk, const Formula& formula, const Node& node, CellPosition at, int depth) {
   const std::string_view name = node.function->name;
   if (name == "DATE" || name == "TODAY" || name == "EDATE" || name == "EOMONTH" || name == "WORKDAY" ||
       name == "WORKDAY.INTL") {
@@ -64,37 +71,36 @@ std::optional<std::string> callFormat(const Store& store, const Formula& formula
     return std::string(kResultCurrencyFormat);
   }
   if (name == "SUM" || name == "MIN" || name == "MAX" || name == "AVERAGE" || name == "IFERROR") {
-    return firstOf(store, formula, node, 0, node.count, at, depth);
+    return firstOf(walk, formula, node, 0, node.count, at, depth);
   }
-  if (name == "IF") return firstOf(store, formula, node, 1, 3, at, depth);
+  if (name == "IF") return firstOf(walk, formula, node, 1, 3, at, depth);
   return std::nullopt;
 }
 
-std::optional<std::string> nodeFormat(const Store& store, const Formula& formula, std::uint32_t index, CellPosition at,
-                                      int depth) {
+std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth) {
+  if (--walk.nodesLeft < 0) return std::nullopt;
   const Node& node = formula.node(index);
   switch (node.kind) {
     case NodeKind::Reference: {
       // A reference passes on its first cell's format.
       const Area area = placeReference(formula.references[node.index], at);
-      return cellFormat(store, area.sheetFirst, area.row1, area.column1, depth);
+      return cellFormat(walk, area.sheetFirst, area.row1, area.column1, depth);
     }
     case NodeKind::Unary:
-      if (node.op == Op::Negate || node.op == Op::Plus) return nodeFormat(store, formula, formula.child(node, 0), at, depth);
+      if (node.op == Op::Negate || node.op == Op::Plus) return nodeFormat(walk, formula, formula.child(node, 0), at, depth);
       return std::nullopt;
     case NodeKind::Binary: {
       if (node.op != Op::Add && node.op != Op::Subtract) return std::nullopt;
-      std::optional<std::string> left = nodeFormat(store, formula, formula.child(node, 0), at, depth);
-      std::optional<std::string> right = nodeFormat(store, formula, formula.child(node, 1), at, depth);
+      std::optional<std::string> left = nodeFormat(walk, formula, formula.child(node, 0), at, depth);
       // The days between two dates are a number.
-      if (node.op == Op::Subtract && left && right && formatFamily(*left) == FormatFamily::Date &&
-          formatFamily(*right) == FormatFamily::Date) {
-        return std::nullopt;
-      }
-      return left ? left : right;
+      const bool dateLeft = left && formatFamily(*left) == FormatFamily::Date;
+      if (left && !(node.op == Op::Subtract && dateLeft)) return left;
+      std::optional<std::string> right = nodeFormat(walk, formula, formula.child(node, 1), at, depth);
+      if (dateLeft) return right && formatFamily(*right) == FormatFamily::Date ? std::nullopt : left;
+      return right;
     }
     case NodeKind::Call:
-      return node.function ? callFormat(store, formula, node, at, depth) : std::nullopt;
+      return node.function ? callFormat(walk, formula, node, at, depth) : std::nullopt;
     default:
       return std::nullopt;
   }
@@ -160,7 +166,8 @@ std::optional<std::string> resultFormat(const Store& store, int sheet, int row, 
   // An array's cells keep what they have.
   const FormulaCell& cell = store.cells[slot->formula - 1];
   if ((cell.flags & kLegacyArray) || cell.arrayRows > 1 || cell.arrayColumns > 1) return std::nullopt;
-  return formulaCellFormat(store, *slot, 0);
+  Walk walk{store};
+  return formulaCellFormat(walk, *slot, 0);
 }
 
 }  // namespace tovals::calc::workbook
