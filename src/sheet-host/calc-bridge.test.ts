@@ -202,16 +202,23 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
 
     // A formula typed later, and one reading a result that took a format.
     book.write('s1', 3, 1, { f: '=NOW()' });
-    book.write('s1', 5, 1, { f: '=B2-1' });
+    book.write('s1', 7, 1, { f: '=B2-1' });
     await calc.whenSettled();
     expect(style(3, 1)).toEqual({ n: { pattern: 'm/d/yyyy h:mm' } });
-    expect(style(5, 1)).toEqual(dated);
+    expect(style(7, 1)).toEqual(dated);
 
     // A date typed after the open brings its format; a formula reading it takes that.
     book.write('s1', 6, 0, { v: 45000, t: 2, s: { n: { pattern: 'd-mmm' } } } as ComponentCell);
     book.write('s1', 6, 1, { f: '=A7+1' });
     await calc.whenSettled();
     expect(style(6, 1)).toEqual({ n: { pattern: 'd-mmm' } });
+
+    // The component's worker answering a formula first with a result format of its own (a result
+    // write, which the engine does not follow): ours replaces it.
+    book.sheets.s1.set('8,1', { f: '=TODAY()', s: { n: { pattern: 'yyyy/mm/dd;@' } } } as ComponentCell);
+    book.mutate('sheet.mutation.set-range-values', { subUnitId: 's1', cellValue: { 8: { 1: { f: '=TODAY()' } } } });
+    await calc.whenSettled();
+    expect(style(8, 1)).toEqual({ n: { pattern: 'm/d/yyyy' } });
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

@@ -78,3 +78,27 @@ test('=DATE typed into a General cell shows a date, saved and reopened; a typed 
   const custom = new RegExp(`<numFmt numFmtId="${xf}" formatCode="([^"]*)"`).exec(styles)?.[1];
   assert.ok(xf === '14' || custom === 'm/d/yyyy', `A1's number format: ${xf} ${custom ?? ''}`);
 });
+
+test('undo takes a result format away with the formula, and redo brings both back', async () => {
+  const state = () => session.execute(`
+    const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+    const raw = sheet.getSheet().getCellRaw(0, 1);
+    return { f: raw?.f ?? null, shown: sheet.getRange('B1').getDisplayValue(), pattern: sheet.getRange('B1').getCellStyleData()?.n?.pattern ?? null };`);
+  const settled = () => session.run(`await new Promise((r) => setTimeout(r, 0)); await window.__tovalsCalculation.whenSettled();`);
+  const canvas = await session.execute(`
+    const rects = [...document.querySelectorAll('#spreadsheet-host canvas')].map((c) => c.getBoundingClientRect());
+    const c = rects.sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    return { left: c.left, top: c.top };`);
+  realClick(TITLE, canvas.left + 46 + 40, canvas.top + 20 + 10);
+  execFileSync('xdotool', ['key', '--clearmodifiers', 'Right']);
+  type('=TIME(9,30,0)');
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('B1').getFormula() === '=TIME(9,30,0)'`, 20000);
+  await settled();
+  assert.deepEqual(await state(), { f: '=TIME(9,30,0)', shown: '9:30 AM', pattern: 'h:mm AM/PM' });
+  await session.run(`await window.__tovals.handle.univerAPI.executeCommand('univer.command.undo');`);
+  await settled();
+  assert.deepEqual(await state(), { f: null, shown: '', pattern: null });
+  await session.run(`await window.__tovals.handle.univerAPI.executeCommand('univer.command.redo');`);
+  await settled();
+  assert.deepEqual(await state(), { f: '=TIME(9,30,0)', shown: '9:30 AM', pattern: 'h:mm AM/PM' });
+});
