@@ -178,7 +178,8 @@ TEST(CalcResultFormat, FormatFamilies) {
     const char* code;
     FormatFamily family;
   } cases[] = {
-      {"General", FormatFamily::General},   {"", FormatFamily::General},
+      {"General", FormatFamily::General},   {"", FormatFamily::General},  {"GENERAL", FormatFamily::General},
+      {"MM/DD/YYYY", FormatFamily::Date},   {"[H]:MM", FormatFamily::Time},
       {"m/d/yyyy", FormatFamily::Date},     {"d-mmm", FormatFamily::Date},
       {"m/d/yyyy h:mm", FormatFamily::Date}, {"mmm yy", FormatFamily::Date},
       {"h:mm AM/PM", FormatFamily::Time},   {"[h]:mm", FormatFamily::Time},

@@ -23,9 +23,9 @@ bool carries(FormatFamily family) {
          family == FormatFamily::Currency;
 }
 
-std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth);
+std::optional<std::string_view> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth);
 
-std::optional<std::string> formulaCellFormat(Walk& walk, const CellSlot& slot, int depth) {
+std::optional<std::string_view> formulaCellFormat(Walk& walk, const CellSlot& slot, int depth) {
   const Store& store = walk.store;
   if (!slot.formula || depth > kMaxDepth) return std::nullopt;
   const FormulaCell& cell = store.cells[slot.formula - 1];
@@ -35,13 +35,13 @@ std::optional<std::string> formulaCellFormat(Walk& walk, const CellSlot& slot, i
 }
 
 // The format a cell read by a formula passes on: its own, or for a General formula cell its result's.
-std::optional<std::string> cellFormat(Walk& walk, int sheet, int row, int column, int depth) {
+std::optional<std::string_view> cellFormat(Walk& walk, int sheet, int row, int column, int depth) {
   const Store& store = walk.store;
   if (sheet < 0 || sheet >= static_cast<int>(store.sheets.size())) return std::nullopt;
   const auto& formats = store.sheets[static_cast<std::size_t>(sheet)].formats;
   const auto found = formats.find(cellKey(sheet, row, column));
   if (found != formats.end()) {
-    const std::string& code = store.formatCodes[found->second];
+    const std::string_view code = store.formatCodes[found->second];
     const FormatFamily family = formatFamily(code);
     if (carries(family)) return code;
     if (family != FormatFamily::General) return std::nullopt;
@@ -50,25 +50,25 @@ std::optional<std::string> cellFormat(Walk& walk, int sheet, int row, int column
   return slot ? formulaCellFormat(walk, *slot, depth + 1) : std::nullopt;
 }
 
-std::optional<std::string> firstOf(Walk& walk, const Formula& formula, const Node& node, std::uint32_t from, std::uint32_t to,
+std::optional<std::string_view> firstOf(Walk& walk, const Formula& formula, const Node& node, std::uint32_t from, std::uint32_t to,
                                    CellPosition at, int depth) {
   for (std::uint32_t k = from; k < to && k < node.count; ++k) {
-    if (std::optional<std::string> code = nodeFormat(walk, formula, formula.child(node, k), at, depth)) return code;
+    if (std::optional<std::string_view> code = nodeFormat(walk, formula, formula.child(node, k), at, depth)) return code;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> callFormat(Walk& walk, const Formula& formula, const Node& node, CellPosition at, int depth) {
+std::optional<std::string_view> callFormat(Walk& walk, const Formula& formula, const Node& node, CellPosition at, int depth) {
   const std::string_view name = node.function->name;
   if (name == "DATE" || name == "TODAY" || name == "EDATE" || name == "EOMONTH" || name == "WORKDAY" ||
       name == "WORKDAY.INTL") {
-    return std::string(kResultDateFormat);
+    return kResultDateFormat;
   }
-  if (name == "TIME") return std::string(kResultTimeFormat);
-  if (name == "NOW") return std::string(kResultDateTimeFormat);
+  if (name == "TIME") return kResultTimeFormat;
+  if (name == "NOW") return kResultDateTimeFormat;
   if (name == "PMT" || name == "IPMT" || name == "PPMT" || name == "PV" || name == "FV" || name == "NPV" || name == "DB" ||
       name == "DDB" || name == "VDB" || name == "SLN" || name == "SYD" || name == "TBILLPRICE") {
-    return std::string(kResultCurrencyFormat);
+    return kResultCurrencyFormat;
   }
   if (name == "SUM" || name == "MIN" || name == "MAX" || name == "AVERAGE" || name == "IFERROR") {
     return firstOf(walk, formula, node, 0, node.count, at, depth);
@@ -77,7 +77,7 @@ std::optional<std::string> callFormat(Walk& walk, const Formula& formula, const 
   return std::nullopt;
 }
 
-std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth) {
+std::optional<std::string_view> nodeFormat(Walk& walk, const Formula& formula, std::uint32_t index, CellPosition at, int depth) {
   if (--walk.nodesLeft < 0) return std::nullopt;
   const Node& node = formula.node(index);
   switch (node.kind) {
@@ -91,11 +91,11 @@ std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::u
       return std::nullopt;
     case NodeKind::Binary: {
       if (node.op != Op::Add && node.op != Op::Subtract) return std::nullopt;
-      std::optional<std::string> left = nodeFormat(walk, formula, formula.child(node, 0), at, depth);
+      std::optional<std::string_view> left = nodeFormat(walk, formula, formula.child(node, 0), at, depth);
       // The days between two dates are a number.
       const bool dateLeft = left && formatFamily(*left) == FormatFamily::Date;
       if (left && !(node.op == Op::Subtract && dateLeft)) return left;
-      std::optional<std::string> right = nodeFormat(walk, formula, formula.child(node, 1), at, depth);
+      std::optional<std::string_view> right = nodeFormat(walk, formula, formula.child(node, 1), at, depth);
       if (dateLeft) return right && formatFamily(*right) == FormatFamily::Date ? std::nullopt : left;
       return right;
     }
@@ -110,31 +110,35 @@ std::optional<std::string> nodeFormat(Walk& walk, const Formula& formula, std::u
 
 FormatFamily formatFamily(std::string_view code) {
   bool date = false, time = false, percent = false, currency = false, digits = false;
-  std::string lowered;
-  for (char c : code) lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (lowered.empty() || lowered == "general") return FormatFamily::General;
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  if (code.empty()) return FormatFamily::General;
+  if (code.size() == 7) {
+    bool general = true;
+    for (std::size_t i = 0; i < 7; ++i) general = general && lower(code[i]) == "general"[i];
+    if (general) return FormatFamily::General;
+  }
   // The first section decides.
-  for (std::size_t i = 0; i < lowered.size(); ++i) {
-    const char c = lowered[i];
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = lower(code[i]);
     if (c == ';') break;
     if (c == '\\') {
       ++i;
       continue;
     }
     if (c == '"') {
-      const std::size_t close = lowered.find('"', i + 1);
-      const std::string_view quoted = std::string_view(lowered).substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      const std::size_t close = code.find('"', i + 1);
+      const std::string_view quoted = code.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
       if (quoted.find('$') != std::string::npos) currency = true;
       if (close == std::string::npos) break;
       i = close;
       continue;
     }
     if (c == '[') {
-      const std::size_t close = lowered.find(']', i);
+      const std::size_t close = code.find(']', i);
       if (close == std::string::npos) break;
-      const std::string_view inside = std::string_view(lowered).substr(i + 1, close - i - 1);
+      const std::string_view inside = code.substr(i + 1, close - i - 1);
       if (!inside.empty() && inside.front() == '$') currency = true;
-      else if (!inside.empty() && inside.find_first_not_of("hms") == std::string_view::npos) time = true;
+      else if (!inside.empty() && inside.find_first_not_of("hmsHMS") == std::string_view::npos) time = true;
       i = close;
       continue;
     }
@@ -143,10 +147,10 @@ FormatFamily formatFamily(std::string_view code) {
     else if (c == '%') percent = true;
     else if (c == '$' || static_cast<unsigned char>(c) >= 0x80) currency = true;  // $, or a symbol like € or £
     else if (c == '0' || c == '#' || c == '?') digits = true;
-    else if (c == 'e' && i + 1 < lowered.size() && (lowered[i + 1] == '+' || lowered[i + 1] == '-')) return FormatFamily::Other;
+    else if (c == 'e' && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) return FormatFamily::Other;
     else if (c == 'm' && !digits) {
       // m stands for months or minutes, either way a date or time part.
-      date = date || lowered.find_first_of("yd") != std::string::npos;
+      date = date || code.find_first_of("ydYD") != std::string_view::npos;
       time = time || !date;
     }
   }
@@ -167,7 +171,8 @@ std::optional<std::string> resultFormat(const Store& store, int sheet, int row, 
   const FormulaCell& cell = store.cells[slot->formula - 1];
   if ((cell.flags & kLegacyArray) || cell.arrayRows > 1 || cell.arrayColumns > 1) return std::nullopt;
   Walk walk{store};
-  return formulaCellFormat(walk, *slot, 0);
+  if (const std::optional<std::string_view> code = formulaCellFormat(walk, *slot, 0)) return std::string(*code);
+  return std::nullopt;
 }
 
 }  // namespace tovals::calc::workbook
