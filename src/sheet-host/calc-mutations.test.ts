@@ -70,6 +70,14 @@ describe('number formats, which results that read the cells take', () => {
     expect(edits(removed)).toEqual([format(2, 0, '')]);
   });
 
+  it('a cell cut and pasted takes its format along', () => {
+    const moved = mutationOutcome(
+      { id: 'sheet.mutation.move-range', params: { from: { subUnitId: 's1', value: { 2: { 0: null } } }, to: { subUnitId: 's1', value: { 0: { 0: { v: 45306 } } } } } },
+      book,
+    );
+    expect(edits(moved)).toEqual([{ op: 'clear', sheet: 's1', row: 2, column: 0 }, format(2, 0, ''), { op: 'set', sheet: 's1', row: 0, column: 0, v: 45306, t: 2 }, format(0, 0, 'm/d/yyyy')]);
+  });
+
   it('a format over whole columns loads the workbook again rather than listing every cell', () => {
     const outcome = mutationOutcome(
       { id: 'sheet.mutation.set.numfmt', params: { subUnitId: 's1', values: { a: { ranges: [{ startRow: 0, endRow: 1048575, startColumn: 0, endColumn: 0 }] } } } },

@@ -86,6 +86,11 @@ function touchesContent(cell: ComponentCell | null | undefined): boolean {
   return 'v' in cell || 'f' in cell || 'si' in cell || 'p' in cell || 't' in cell;
 }
 
+// The cell's number format as an edit, when the grid can tell it.
+function formatOf(reader: WorkbookReader, sheet: string, row: number, column: number): EngineEdit[] {
+  return reader.pattern ? [{ op: 'format', sheet, row, column, pattern: reader.pattern(sheet, row, column) }] : [];
+}
+
 // A number format set over larger ranges than this (whole columns) loads the workbook again instead.
 const MAX_FORMAT_CELLS = 100_000;
 
@@ -149,9 +154,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     matrixCells(params.cellValue, (row, column, cell) => {
       if (touchesContent(cell)) list.push(cellEdit(reader, params.subUnitId, row, column));
       // A style written (a date typed gets one) may bring a number format.
-      if (cell && 's' in cell && reader.pattern) {
-        list.push({ op: 'format', sheet: params.subUnitId, row, column, pattern: reader.pattern(params.subUnitId, row, column) });
-      }
+      if (cell && 's' in cell) list.push(...formatOf(reader, params.subUnitId, row, column));
     });
     return edits(list);
   },
@@ -182,7 +185,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const list: EngineEdit[] = [];
     for (const side of [params.from, params.to]) {
       if (!side) continue;
-      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column)));
+      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column), ...formatOf(reader, side.subUnitId, row, column)));
     }
     return edits(list);
   },
@@ -190,7 +193,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const sheet = params.sheet;
     const list: EngineEdit[] = [{ op: 'addSheet', sheet: sheet.id, name: sheet.name }];
     // A copied sheet arrives with its cells.
-    matrixCells(sheet.cellData, (row, column) => list.push(cellEdit(reader, sheet.id, row, column)));
+    matrixCells(sheet.cellData, (row, column) => list.push(cellEdit(reader, sheet.id, row, column), ...formatOf(reader, sheet.id, row, column)));
     return edits(list.filter((edit, index) => index === 0 || edit.op !== 'clear'));
   },
   'sheet.mutation.remove-sheet': (params) => edits([{ op: 'removeSheet', sheet: params.subUnitId }]),
