@@ -212,13 +212,6 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.write('s1', 6, 1, { f: '=A7+1' });
     await calc.whenSettled();
     expect(style(6, 1)).toEqual({ n: { pattern: 'd-mmm' } });
-
-    // The component's worker answering a formula first with a result format of its own (a result
-    // write, which the engine does not follow): ours replaces it.
-    book.sheets.s1.set('8,1', { f: '=TODAY()', s: { n: { pattern: 'yyyy/mm/dd;@' } } } as ComponentCell);
-    book.mutate('sheet.mutation.set-range-values', { subUnitId: 's1', cellValue: { 8: { 1: { f: '=TODAY()' } } } });
-    await calc.whenSettled();
-    expect(style(8, 1)).toEqual({ n: { pattern: 'm/d/yyyy' } });
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

@@ -35,17 +35,12 @@ interface Workbook {
 }
 type ResultCell = { v: unknown; t?: number; s?: { n: { pattern: string } } };
 
-// The patterns the component's own calculation gives DATE, EDATE, TODAY, NOW and TIME (no menu offers
-// them): its formula worker still answers some formulas (those set through the facade, some after an
-// open), and a result of ours must not take them for a format the cell has.
-const COMPONENT_RESULT_PATTERNS = new Set(['yyyy/mm/dd;@', 'yyyy/mm/dd hh:mm', 'h:mm A/P']);
-
 // A result's number format goes into a formula cell as the component puts its own there (the style's
 // `n`, merged into the cell's style), and only into a cell without a format of its own.
 function withResultFormat(record: ResultCell, pattern: string | undefined, workbook: Workbook, raw: ComponentCell): ResultCell {
   if (!pattern) return record;
   const own = workbook.getStyles?.()?.getStyleByCell(raw)?.n?.pattern;
-  return own && !COMPONENT_RESULT_PATTERNS.has(own) ? record : { ...record, s: { n: { pattern } } };
+  return own ? record : { ...record, s: { n: { pattern } } };
 }
 
 // The grid side the bridge needs, narrow so that tests can stand in for the component.
