@@ -18,8 +18,8 @@ namespace {
 using workbook::CalcWorkbook;
 using workbook::FormatFamily;
 
-// Main: A1 a date, A2 a percentage, A3 currency, A4 two decimals, A5 a time, A6 a plain number, B1 a
-// formula with a number format of its own.
+// Main: A1 a date, A2 a percentage, A3 currency, A4 two decimals, A5 a time, A6 a plain number, A7 a
+// heading over A8 a date, B1 a formula with a number format of its own.
 constexpr const char* kBook = R"j({
   "sheetOrder":["s1","s2"],
   "styles":{"date":{"n":{"pattern":"mm-dd-yy"}},"pct":{"n":{"pattern":"0%"}},"fixed":{"n":{"pattern":"0.00"}},
@@ -31,7 +31,9 @@ constexpr const char* kBook = R"j({
       "2":{"0":{"v":12.5,"t":2,"s":{"n":{"pattern":"\"$\"#,##0.00"}}}},
       "3":{"0":{"v":3,"t":2,"s":"fixed"}},
       "4":{"0":{"v":0.5,"t":2,"s":{"n":{"pattern":"[h]:mm"}}}},
-      "5":{"0":{"v":7,"t":2,"s":"bold"}}}},
+      "5":{"0":{"v":7,"t":2,"s":"bold"}},
+      "6":{"0":{"v":"Due","t":1}},
+      "7":{"0":{"v":45000,"t":2,"s":"date"}}}},
     "s2":{"id":"s2","name":"Other","cellData":{"0":{"0":{"v":45000,"t":2,"s":"date"}}}}}
 })j";
 
@@ -94,6 +96,8 @@ TEST(CalcResultFormat, FormulasAndTheFormatTheirResultTakes) {
       {"=SUM(A1,1)", "mm-dd-yy"},
       {"=SUM(A3:A4)", "\"$\"#,##0.00"},
       {"=MAX(A6,A1)", "mm-dd-yy"},
+      {"=MAX(A7:A8)", "mm-dd-yy"},
+      {"=SUM(A6:A8)", ""},
       {"=IF(A6>1,A1,0)", "mm-dd-yy"},
       {"=Other!A1+1", "mm-dd-yy"},
       // B1's own format, two decimals, is no kind that passes on.

@@ -12,6 +12,8 @@ namespace {
 // wide formulas reading wide formulas cost no more than a long one.
 constexpr int kMaxDepth = 8;
 constexpr int kMaxNodes = 256;
+// The cells of an area looked at for the one whose format it passes on.
+constexpr int kAreaCells = 16;
 
 struct Walk {
   const Store& store;
@@ -82,9 +84,20 @@ std::optional<std::string_view> nodeFormat(Walk& walk, const Formula& formula, s
   const Node& node = formula.node(index);
   switch (node.kind) {
     case NodeKind::Reference: {
-      // A reference passes on its first cell's format.
+      // A reference passes on the format of its first cell holding a number or a formula (a column's
+      // heading above its dates is passed over), looking at its first few cells only.
       const Area area = placeReference(formula.references[node.index], at);
-      return cellFormat(walk, area.sheetFirst, area.row1, area.column1, depth);
+      if (area.isSingleCell() || area.sheetFirst < 0 || area.sheetFirst >= static_cast<int>(walk.store.sheets.size())) {
+        return cellFormat(walk, area.sheetFirst, area.row1, area.column1, depth);
+      }
+      int looks = kAreaCells;
+      for (int row = area.row1; row <= area.row2 && looks > 0; ++row) {
+        for (int column = area.column1; column <= area.column2 && looks > 0; ++column, --looks) {
+          const CellSlot* slot = slotAt(walk.store, area.sheetFirst, row, column);
+          if (slot && (slot->formula || slot->kind == ValueKind::Number)) return cellFormat(walk, area.sheetFirst, row, column, depth);
+        }
+      }
+      return std::nullopt;
     }
     case NodeKind::Unary:
       if (node.op == Op::Negate || node.op == Op::Plus) return nodeFormat(walk, formula, formula.child(node, 0), at, depth);
