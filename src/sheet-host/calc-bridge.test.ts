@@ -45,6 +45,8 @@ function grid(sheets: Record<string, Cells>) {
           getMaxRows: () => 10,
         },
       getSnapshot: () => snapshot(sheets),
+      // Inline styles only, as these tests write them.
+      getStyles: () => ({ getStyleByCell: (cell: ComponentCell) => (cell as { s?: { n?: { pattern?: string } } }).s ?? null }),
     }),
     formulaText: () => null,
     writeSpills: (_unit, sheet, cells) => {
@@ -57,7 +59,10 @@ function grid(sheets: Record<string, Cells>) {
       for (const [row, columns] of Object.entries(cells)) {
         for (const [column, cell] of Object.entries(columns)) {
           const key = `${row},${column}`;
-          sheets[sheet].set(key, { ...sheets[sheet].get(key), ...cell });
+          // The component merges a style's keys into the cell's own.
+          const before = sheets[sheet].get(key) as (ComponentCell & { s?: object }) | undefined;
+          const merged = cell.s ? { ...cell, s: { ...before?.s, ...cell.s } } : cell;
+          sheets[sheet].set(key, { ...before, ...merged });
           results.push({ sheet, row: Number(row), column: Number(column), v: cell.v });
         }
       }
@@ -169,6 +174,44 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.write('s1', 1, 1, { v: 'mine', t: 1 });
     await calc.whenSettled();
     expect([book.value('s1', 0, 1), book.value('s1', 1, 1), [...book.spills]]).toEqual(['#SPILL!', 'mine', []]);
+  });
+
+  it('gives a result its number format in a cell without one of its own, as the component does', async () => {
+    const dated = { n: { pattern: 'mm-dd-yy' } };
+    const book = grid({
+      s1: new Map<string, ComponentCell>([
+        ['0,0', { v: 45301, t: 2, s: dated } as ComponentCell],
+        ['0,1', { f: '=DATE(2024,1,15)' }],
+        ['1,1', { f: '=A1+7' }],
+        ['2,1', { f: '=DATE(2024,1,15)', s: { n: { pattern: '0.00' } } } as ComponentCell],
+        ['3,1', { f: '=A1*1' }],
+        ['4,1', { f: '=TIME(9,30,0)', s: { bl: 1 } } as ComponentCell],
+      ]),
+    });
+    const style = (row: number, column: number) => (book.sheets.s1.get(`${row},${column}`) as { s?: unknown } | undefined)?.s;
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    expect([0, 1, 2, 3, 4].map((row) => book.value('s1', row, 1))).toEqual([45306, 45308, 45306, 45301, 19 / 48]);
+    expect(style(0, 1)).toEqual({ n: { pattern: 'm/d/yyyy' } });
+    expect(style(1, 1)).toEqual(dated);
+    // A format the cell has stays; a product of a date is a number; other style keys are kept.
+    expect(style(2, 1)).toEqual({ n: { pattern: '0.00' } });
+    expect(style(3, 1)).toBeUndefined();
+    expect(style(4, 1)).toEqual({ bl: 1, n: { pattern: 'h:mm AM/PM' } });
+
+    // A formula typed later, and one reading a result that took a format.
+    book.write('s1', 3, 1, { f: '=NOW()' });
+    book.write('s1', 7, 1, { f: '=B2-1' });
+    await calc.whenSettled();
+    expect(style(3, 1)).toEqual({ n: { pattern: 'm/d/yyyy h:mm' } });
+    expect(style(7, 1)).toEqual(dated);
+
+    // A date typed after the open brings its format; a formula reading it takes that.
+    book.write('s1', 6, 0, { v: 45000, t: 2, s: { n: { pattern: 'd-mmm' } } } as ComponentCell);
+    book.write('s1', 6, 1, { f: '=A7+1' });
+    await calc.whenSettled();
+    expect(style(6, 1)).toEqual({ n: { pattern: 'd-mmm' } });
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

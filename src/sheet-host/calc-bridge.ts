@@ -31,13 +31,23 @@ interface Worksheet {
 interface Workbook {
   getSheetBySheetId(id: string): Worksheet | null | undefined;
   getSnapshot(): unknown;
+  getStyles?(): { getStyleByCell(cell: ComponentCell): { n?: { pattern?: string } | null } | null | undefined } | null | undefined;
+}
+type ResultCell = { v: unknown; t?: number; s?: { n: { pattern: string } } };
+
+// A result's number format goes into a formula cell as the component puts its own there (the style's
+// `n`, merged into the cell's style), and only into a cell without a format of its own.
+function withResultFormat(record: ResultCell, pattern: string | undefined, workbook: Workbook, raw: ComponentCell): ResultCell {
+  if (!pattern) return record;
+  const own = workbook.getStyles?.()?.getStyleByCell(raw)?.n?.pattern;
+  return own ? record : { ...record, s: { n: { pattern } } };
 }
 
 // The grid side the bridge needs, narrow so that tests can stand in for the component.
 export interface GridSide {
   workbook(unitId: string): Workbook | null | undefined;
   formulaText(unitId: string, sheet: string, row: number, column: number): string | null | undefined;
-  writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, { v: unknown; t?: number }>>): void;
+  writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, ResultCell>>): void;
   // Cells an array formula spills into, shown as the component shows its own spills (beside the cell,
   // not in it); null drops a cell's spilled value.
   writeSpills(unitId: string, sheet: string, cells: { row: number; column: number; value: { v: unknown; t?: number } | null }[]): void;
@@ -69,6 +79,10 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
     formulaText: (id, row, column) => grid.formulaText(unitId, id, row, column),
     columnCount: (id) => sheet(id)?.getMaxColumns() ?? 0,
     rowCount: (id) => sheet(id)?.getMaxRows() ?? 0,
+    pattern: (id, row, column) => {
+      const raw = sheet(id)?.getCellRaw(row, column);
+      return (raw && grid.workbook(unitId)?.getStyles?.()?.getStyleByCell(raw)?.n?.pattern) || '';
+    },
   };
 }
 
@@ -98,7 +112,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
   // Only formula cells take results: a cell edited meanwhile keeps what was typed into it.
   // `typed`: cells given a value by hand, which no longer show a spilled value.
   function write(unitId: string, changed: ChangedCell[], typed: { sheet: string; row: number; column: number }[] = []): void {
-    const bySheet = new Map<string, Record<number, Record<number, { v: unknown; t?: number }>>>();
+    const bySheet = new Map<string, Record<number, Record<number, ResultCell>>>();
     const workbook = grid.workbook(unitId);
     if (!workbook) return;
     const spills = new Map<string, { row: number; column: number; value: { v: unknown; t?: number } | null }[]>();
@@ -121,7 +135,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
       }
       let rows = bySheet.get(cell.sheet);
       if (!rows) bySheet.set(cell.sheet, (rows = {}));
-      (rows[cell.row] ??= {})[cell.column] = resultRecord(cell);
+      (rows[cell.row] ??= {})[cell.column] = withResultFormat(resultRecord(cell), cell.pattern, workbook, raw);
     }
     for (const [sheet, cells] of spills) grid.writeSpills(unitId, sheet, cells);
     for (const [sheet, cells] of bySheet) grid.writeResults(unitId, sheet, cells);

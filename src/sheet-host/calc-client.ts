@@ -16,6 +16,8 @@ export interface ChangedCell {
   column: number;
   v: unknown;
   t?: number;
+  // The number format the result takes in a cell without one of its own (a date from DATE, say).
+  pattern?: string;
 }
 
 export interface OpenedBook {

@@ -51,6 +51,42 @@ describe('cells written by the component', () => {
   });
 });
 
+describe('number formats, which results that read the cells take', () => {
+  const patterns: Record<string, string> = { 's1!0,0': 'm/d/yyyy', 's1!0,1': '0%' };
+  const book: WorkbookReader = { ...reader({ 's1!0,0': { v: 45306, t: 2 } }), pattern: (sheet, row, column) => patterns[`${sheet}!${row},${column}`] ?? '' };
+  const format = (row: number, column: number, pattern: string) => ({ op: 'format', sheet: 's1', row, column, pattern });
+
+  it('a typed value with its style, a style alone, a format set and one removed', () => {
+    const typed = mutationOutcome({ id: 'sheet.mutation.set-range-values', params: { subUnitId: 's1', cellValue: { 0: { 0: { v: 45306, s: 'x' } } } } }, book);
+    expect(edits(typed)).toEqual([{ op: 'set', sheet: 's1', row: 0, column: 0, v: 45306, t: 2 }, format(0, 0, 'm/d/yyyy')]);
+    const styled = mutationOutcome({ id: 'sheet.mutation.set-range-values', params: { subUnitId: 's1', cellValue: { 1: { 1: { s: null } } } } }, book);
+    expect(edits(styled)).toEqual([format(1, 1, '')]);
+    const set = mutationOutcome(
+      { id: 'sheet.mutation.set.numfmt', params: { subUnitId: 's1', values: { a: { ranges: [{ startRow: 0, endRow: 0, startColumn: 0, endColumn: 1 }] } }, refMap: {} } },
+      book,
+    );
+    expect(edits(set)).toEqual([format(0, 0, 'm/d/yyyy'), format(0, 1, '0%')]);
+    const removed = mutationOutcome({ id: 'sheet.mutation.remove.numfmt', params: { subUnitId: 's1', ranges: [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 0 }] } }, book);
+    expect(edits(removed)).toEqual([format(2, 0, '')]);
+  });
+
+  it('a cell cut and pasted takes its format along', () => {
+    const moved = mutationOutcome(
+      { id: 'sheet.mutation.move-range', params: { from: { subUnitId: 's1', value: { 2: { 0: null } } }, to: { subUnitId: 's1', value: { 0: { 0: { v: 45306 } } } } } },
+      book,
+    );
+    expect(edits(moved)).toEqual([{ op: 'clear', sheet: 's1', row: 2, column: 0 }, format(2, 0, ''), { op: 'set', sheet: 's1', row: 0, column: 0, v: 45306, t: 2 }, format(0, 0, 'm/d/yyyy')]);
+  });
+
+  it('a format over whole columns loads the workbook again rather than listing every cell', () => {
+    const outcome = mutationOutcome(
+      { id: 'sheet.mutation.set.numfmt', params: { subUnitId: 's1', values: { a: { ranges: [{ startRow: 0, endRow: 1048575, startColumn: 0, endColumn: 0 }] } } } },
+      book,
+    );
+    expect(outcome.kind).toBe('reload');
+  });
+});
+
 describe('structure', () => {
   const empty = reader({});
   const rows = { startRow: 3, endRow: 5, startColumn: 0, endColumn: 19 };

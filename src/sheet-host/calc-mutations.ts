@@ -6,6 +6,7 @@ export type EngineEdit =
   | { op: 'set'; sheet: string; row: number; column: number; v: unknown; t?: number }
   | { op: 'formula'; sheet: string; row: number; column: number; f: string }
   | { op: 'clear'; sheet: string; row: number; column: number }
+  | { op: 'format'; sheet: string; row: number; column: number; pattern: string }
   | { op: 'insertRows' | 'deleteRows' | 'insertColumns' | 'deleteColumns'; sheet: string; at: number; count: number }
   | { op: 'addSheet'; sheet: string; name: string }
   | { op: 'renameSheet'; sheet: string; name: string }
@@ -30,6 +31,8 @@ export interface WorkbookReader {
   formulaText(sheet: string, row: number, column: number): string | null | undefined;
   columnCount(sheet: string): number;
   rowCount(sheet: string): number;
+  // The cell's own number format ('' for General): results that read it take it.
+  pattern?(sheet: string, row: number, column: number): string;
 }
 
 export interface Mutation {
@@ -83,6 +86,31 @@ function touchesContent(cell: ComponentCell | null | undefined): boolean {
   return 'v' in cell || 'f' in cell || 'si' in cell || 'p' in cell || 't' in cell;
 }
 
+// The cell's number format as an edit, when the grid can tell it.
+function formatOf(reader: WorkbookReader, sheet: string, row: number, column: number): EngineEdit[] {
+  return reader.pattern ? [{ op: 'format', sheet, row, column, pattern: reader.pattern(sheet, row, column) }] : [];
+}
+
+// A number format set over larger ranges than this (whole columns) loads the workbook again instead.
+const MAX_FORMAT_CELLS = 100_000;
+
+function formatEdits(reader: WorkbookReader, sheet: string, ranges: RangeParams['range'][] | undefined): MutationOutcome {
+  const list: EngineEdit[] = [];
+  if (!reader.pattern) return edits(list);
+  let cells = 0;
+  for (const range of ranges ?? []) {
+    if (!range) continue;
+    cells += (range.endRow - range.startRow + 1) * (range.endColumn - range.startColumn + 1);
+    if (cells > MAX_FORMAT_CELLS) return { kind: 'reload', reason: 'number formats set over a large range' };
+    for (let row = range.startRow; row <= range.endRow; row += 1) {
+      for (let column = range.startColumn; column <= range.endColumn; column += 1) {
+        list.push({ op: 'format', sheet, row, column, pattern: reader.pattern(sheet, row, column) });
+      }
+    }
+  }
+  return edits(list);
+}
+
 function band(reader: WorkbookReader, sheet: string, rows: [number, number], columns: [number, number]): EngineEdit[] {
   const edits: EngineEdit[] = [];
   for (let row = rows[0]; row <= rows[1]; row += 1) {
@@ -125,9 +153,14 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const list: EngineEdit[] = [];
     matrixCells(params.cellValue, (row, column, cell) => {
       if (touchesContent(cell)) list.push(cellEdit(reader, params.subUnitId, row, column));
+      // A style written (a date typed gets one) may bring a number format.
+      if (cell && 's' in cell) list.push(...formatOf(reader, params.subUnitId, row, column));
     });
     return edits(list);
   },
+  'sheet.mutation.set.numfmt': (params, reader) =>
+    formatEdits(reader, params.subUnitId, Object.values((params.values ?? {}) as Record<string, { ranges?: RangeParams['range'][] }>).flatMap((value) => value.ranges ?? [])),
+  'sheet.mutation.remove.numfmt': (params, reader) => formatEdits(reader, params.subUnitId, params.ranges),
   'sheet.mutation.insert-row': (params) => edits([{ op: 'insertRows', sheet: params.subUnitId, ...rowsOf(params) }]),
   'sheet.mutation.remove-rows': (params) => edits([{ op: 'deleteRows', sheet: params.subUnitId, ...rowsOf(params) }]),
   'sheet.mutation.insert-col': (params) => edits([{ op: 'insertColumns', sheet: params.subUnitId, ...columnsOf(params) }]),
@@ -152,7 +185,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const list: EngineEdit[] = [];
     for (const side of [params.from, params.to]) {
       if (!side) continue;
-      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column)));
+      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column), ...formatOf(reader, side.subUnitId, row, column)));
     }
     return edits(list);
   },
@@ -160,7 +193,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const sheet = params.sheet;
     const list: EngineEdit[] = [{ op: 'addSheet', sheet: sheet.id, name: sheet.name }];
     // A copied sheet arrives with its cells.
-    matrixCells(sheet.cellData, (row, column) => list.push(cellEdit(reader, sheet.id, row, column)));
+    matrixCells(sheet.cellData, (row, column) => list.push(cellEdit(reader, sheet.id, row, column), ...formatOf(reader, sheet.id, row, column)));
     return edits(list.filter((edit, index) => index === 0 || edit.op !== 'clear'));
   },
   'sheet.mutation.remove-sheet': (params) => edits([{ op: 'removeSheet', sheet: params.subUnitId }]),

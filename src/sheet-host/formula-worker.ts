@@ -10,27 +10,11 @@ import { createFormulaDataMemo, hasEntries, type FormulaDataByUnit } from './for
 import { formulaParts } from './adapter/formula-groups';
 import { prepareForComponent } from './adapter/snapshot';
 import { decodeInstance, decodeMutation, type InstanceParams, type MutationParams } from './formula-text';
-import { QUIET_FORMULA_WORKER } from './calc-setting';
+import { QUIET_FORMULA_WORKER, quietCalculationTrigger } from './calc-setting';
 
 // Our engine calculates instead: the edits that would start a calculation are let go. The worker keeps
 // the formula model that moves formula text with rows and columns.
-if ((self as { name?: string }).name === QUIET_FORMULA_WORKER) {
-  const trigger = FormulaCalculationTriggerService.prototype as unknown as {
-    _flush?: () => void;
-    _startCalculation?: () => void;
-    _waitingCommandQueue?: unknown[];
-    _timer?: unknown;
-    _hasPendingCalculation?: boolean;
-  };
-  trigger._flush = function (this: typeof trigger) {
-    this._waitingCommandQueue = [];
-    this._timer = undefined;
-    this._hasPendingCalculation = false;
-  };
-  trigger._startCalculation = function (this: typeof trigger) {
-    this._hasPendingCalculation = false;
-  };
-}
+if ((self as { name?: string }).name === QUIET_FORMULA_WORKER) quietCalculationTrigger(FormulaCalculationTriggerService.prototype);
 
 // The window sends workbooks and bulky mutations as text; the worker reads them back here.
 const remote = WebWorkerRemoteInstanceService.prototype as unknown as {

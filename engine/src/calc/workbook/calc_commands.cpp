@@ -67,13 +67,17 @@ std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson) {
   for (std::size_t i = 0; i < doc.Size(); ++i) {
     const JsonValue& edit = doc[static_cast<rapidjson::SizeType>(i)];
     const std::string op(textOf(member(&edit, "op")).value_or(""));
-    if (op == "set" || op == "formula" || op == "clear") {
+    if (op == "set" || op == "formula" || op == "clear" || op == "format") {
       const std::string id = sheetIdOf(ids, edit, i);
       const int row = integerOf(edit, "row", i, 0, kMaxRows - 1);
       const int column = integerOf(edit, "column", i, 0, kMaxColumns - 1);
       if (op == "set") {
         const Value value = recordValue(member(&edit, "v"), member(&edit, "t"), false);
         steps.push_back([&book, id, row, column, value] { book.setValue(sheetIndexOf(book, id), row, column, value); });
+      } else if (op == "format") {
+        const std::optional<std::string_view> pattern = textOf(member(&edit, "pattern"));
+        if (!pattern) fail(i, "no pattern");
+        steps.push_back([&book, id, row, column, code = std::string(*pattern)] { book.setFormat(sheetIndexOf(book, id), row, column, code); });
       } else if (op == "formula") {
         const std::optional<std::string_view> f = textOf(member(&edit, "f"));
         if (!f || f->empty()) fail(i, "no formula");

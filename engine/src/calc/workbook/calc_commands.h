@@ -12,13 +12,15 @@ namespace tovals::calc::workbook {
 //   {"op":"set","sheet":"s1","row":0,"column":0,"v":5,"t":2}     a value (v and t as in a cell record)
 //   {"op":"formula","sheet":"s1","row":0,"column":1,"f":"=A1*2"}
 //   {"op":"clear","sheet":"s1","row":0,"column":0}
+//   {"op":"format","sheet":"s1","row":0,"column":0,"pattern":"m/d/yyyy"}  the cell's number format ("" General)
 //   {"op":"insertRows"|"deleteRows"|"insertColumns"|"deleteColumns","sheet":"s1","at":3,"count":2}
 //   {"op":"addSheet","sheet":"s9","name":"New"}  {"op":"renameSheet","sheet":"s1","name":"Data"}
 //   {"op":"removeSheet","sheet":"s1"}
 //   {"op":"setName","name":"Rate","text":"Data!$A$1","scope":"s1"}  (scope left out for the workbook)
 //   {"op":"removeName","name":"Rate"}
 //   {"op":"recalculateAll"}
-// Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...},...],"warnings":[...]}. A list that
+// Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...[,"pattern":...]},...],"warnings":[...]}
+// ("pattern": the number format the result takes in a cell without one of its own). A list that
 // is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied.
 std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson);
 

@@ -1,5 +1,7 @@
 #include "calc/workbook/calc_workbook.h"
 
+#include <algorithm>
+
 #include "calc/workbook/reference_shift.h"
 #include "calc/workbook/snapshot_load.h"
 #include "calc/workbook/snapshot_values.h"
@@ -40,6 +42,22 @@ void CalcWorkbook::setValue(int sheet, int row, int column, const Value& value) 
 }
 
 void CalcWorkbook::clearCell(int sheet, int row, int column) { setValue(sheet, row, column, Value::blank()); }
+
+void CalcWorkbook::setFormat(int sheet, int row, int column, std::string_view pattern) {
+  if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size()) || row < 0 || row >= kMaxRows || column < 0 ||
+      column >= kMaxColumns) {
+    throw EngineError("calculation: no such cell");
+  }
+  auto& formats = store_.sheets[static_cast<std::size_t>(sheet)].formats;
+  const std::uint64_t key = cellKey(sheet, row, column);
+  if (pattern.empty() || pattern == "General") {
+    formats.erase(key);
+    return;
+  }
+  const auto known = std::find(store_.formatCodes.begin(), store_.formatCodes.end(), pattern);
+  formats[key] = static_cast<std::uint32_t>(known - store_.formatCodes.begin());
+  if (known == store_.formatCodes.end()) store_.formatCodes.emplace_back(pattern);
+}
 
 void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view text) {
   FormulaCell cell;

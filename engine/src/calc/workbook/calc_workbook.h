@@ -22,6 +22,9 @@ class CalcWorkbook {
   void setValue(int sheet, int row, int column, const Value& value);
   void setFormula(int sheet, int row, int column, std::string_view text);
   void clearCell(int sheet, int row, int column);
+  // The cell's number format ("" or "General" for none): what its readers' results take (result_format.h).
+  // No value changes, so nothing goes stale (CELL, which reads formats, is volatile).
+  void setFormat(int sheet, int row, int column, std::string_view pattern);
   // Rows and columns: the store and every formula's references move (a reference into deleted cells
   // becomes #REF!).
   void insertRows(int sheet, int row, int count);

@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "calc/workbook/result_format.h"
 #include "tovals/error.h"
 
 namespace tovals::calc::workbook {
@@ -291,6 +292,10 @@ std::string cellValuesJson(const Store& store, const std::vector<CellPosition>& 
     out.Int(at.column);
     if (const CellSlot* slot = slotAt(store, at.sheet, at.row, at.column)) {
       writeValue(out, store, *slot);
+      if (const std::optional<std::string> pattern = resultFormat(store, at.sheet, at.row, at.column)) {
+        out.Key("pattern");
+        out.String(pattern->data(), static_cast<rapidjson::SizeType>(pattern->size()));
+      }
     } else {
       out.Key("v");
       out.Null();

@@ -14,7 +14,9 @@ namespace tovals::calc::workbook {
 std::string writeValuesIntoSnapshot(std::string_view json, const Store& store);
 
 // The values of `cells` as a JSON list of {"sheet": id, "row": r, "column": c, "v": ..., "t": ...}
-// (v null for a cell left empty): what the page applies after a recalculation.
+// (v null for a cell left empty), with "pattern" for a result that takes a number format (a date from
+// DATE, say: see result_format.h): what the page applies after a recalculation. The snapshot text never
+// gets those formats: files written by others keep such cells General.
 std::string cellValuesJson(const Store& store, const std::vector<CellPosition>& cells);
 
 }  // namespace tovals::calc::workbook
