@@ -70,6 +70,11 @@ function sheetSeen(page) {
 }
 
 test('General numbers show the digits that fit and go scientific only when the integer part does not', async () => {
+  // The texts are laid out with the first frame drawn, which a busy machine may not have reached yet.
+  await editor.page.waitForFunction(() => {
+    const fonts = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getSkeleton()?._stylesCache?.fontMatrix;
+    return [0, 1, 2, 3, 4].every((row) => fonts?.getValue(row, 0)?.displayText);
+  }, null, { timeout: 15000 }).catch(() => {});
   const { drawn } = await sheetSeen(editor.page);
   assert.deepEqual(drawn, ['1234.568', '3.14159', '1.916667', '1.23E+11', '42']);
 });
