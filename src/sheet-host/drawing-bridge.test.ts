@@ -219,7 +219,7 @@ describe('chart anchors', () => {
 });
 
 describe('pictureForInsertion', () => {
-  const measure = { columnLeft: (c: number) => c * 110, rowTop: (r: number) => r * 28 };
+  const measure = { columnLeft: (c: number) => c * 110, rowTop: (r: number) => r * 28, columnWidth: () => 110, rowHeight: () => 28 };
 
   it('places the picture at its anchor and keeps its size', () => {
     const result = pictureForInsertion({ ...picture('p', 2, 3), anchorType: '1', zIndex: 4, chart: null }, 'book', 's', measure)!;
@@ -237,6 +237,25 @@ describe('pictureForInsertion', () => {
     )!;
     expect(result.transform).toMatchObject({ left: 0, top: 0, width: 200, height: 120 });
     expect(result.sheetTransform).toMatchObject({ from: { column: 0, row: 0 } });
+  });
+
+  // A file written for 64-px columns: 200 px from B2 ends 8 px into E. Over 88-px columns the
+  // component, laying the picture out from its anchor on the next open, would make it 272 px wide.
+  it.each([
+    ['88-px columns, 20-px rows', () => 88, () => 20, { column: 3, columnOffset: 24, row: 11, rowOffset: 0 }],
+    ['a hidden column and a tall row', (c: number) => (c === 2 ? 0 : 88), (r: number) => (r === 1 ? 150 : 20), { column: 4, columnOffset: 24, row: 4, rowOffset: 10 }],
+  ])('ends the anchor where the picture ends on this grid: %s', (_name, columnWidth, rowHeight, to) => {
+    const stored = {
+      drawingId: 'circle',
+      source: 'data:image/png;base64,AA',
+      sheetTransform: { from: { column: 1, columnOffset: 0, row: 1, rowOffset: 0 }, to: { column: 4, columnOffset: 8, row: 11, rowOffset: 0 } },
+      transform: { left: 64, top: 20, width: 200, height: 200 },
+      axisAlignSheetTransform: { from: { column: 1, columnOffset: 0, row: 1, rowOffset: 0 }, to: { column: 4, columnOffset: 8, row: 11, rowOffset: 0 } },
+    };
+    const result = pictureForInsertion(stored, 'book', 's', { ...measure, columnWidth, rowHeight })!;
+    expect(result.sheetTransform).toMatchObject({ from: stored.sheetTransform.from, to });
+    expect(result.transform).toMatchObject({ width: 200, height: 200 });
+    expect('axisAlignSheetTransform' in result).toBe(false);
   });
 
   it('refuses a record without an id', () => {
