@@ -40,6 +40,15 @@ describe('chartDataFromValues', () => {
     expect(chartDataFromValues(values as unknown[][])).toEqual(expected);
   });
 
+  it('labels categories as the grid shows them: dates, not their serial numbers', () => {
+    const values = [['Date', 'Sales'], [45306, 10], [45307, 20], [45308, 5]];
+    const shown = [['Date'], ['2024-01-15'], ['2024-01-16'], ['']];
+    const data = chartDataFromValues(values, shown);
+    // A cell without a shown text (not yet laid out) falls back to its value.
+    expect(data.labels).toEqual(['2024-01-15', '2024-01-16', '45308']);
+    expect(data.series).toEqual([{ name: 'Sales', values: [10, 20, 5] }]);
+  });
+
   it('reads at most the row limit', () => {
     const values = Array.from({ length: MAX_CHART_ROWS + 50 }, (_, index) => [`r${index}`, index]);
     const data = chartDataFromValues(values);
