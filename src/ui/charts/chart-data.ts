@@ -64,3 +64,10 @@ export function chartDataFromValues(values: unknown[][], shown?: unknown[][]): C
   const hasNumbers = series.some((entry) => entry.values.some((value) => value !== null));
   return { labels, series, hasNumbers };
 }
+
+// What the drawn chart shows, for those who cannot see the canvas: its kind, series and categories.
+export function describeChart(kind: string, data: ChartData): string {
+  const series = data.series.map((entry) => entry.name).join(', ');
+  const shown = data.labels.slice(0, 12).join(', ') + (data.labels.length > 12 ? ', ...' : '');
+  return `${kind} chart${series ? ` of ${series}` : ''}${shown ? ` over ${shown}` : ''}`;
+}
