@@ -109,6 +109,9 @@ TEST(XlsxFiltersRoundTrip, FiltersTheComponentCannotApplyComeBackWithTheirRowsHi
   for (const char* row : {R"(<row r="3" hidden="1")", R"(<row r="5" hidden="1")"}) EXPECT_TRUE(contains(sheet, row)) << row << sheet;
   const std::string styles = partText(package, "xl/styles.xml");
   EXPECT_TRUE(contains(styles, "<dxf><fill><patternFill/></fill></dxf>")) << styles;
+  // The component's colour as both pattern colours of a solid fill: LibreOffice reads a colour
+  // filter's fill from the foreground one.
+  EXPECT_TRUE(contains(styles, R"(<dxf><fill><patternFill patternType="solid"><fgColor rgb="FF4472C4"/><bgColor rgb="FF4472C4"/></patternFill></fill></dxf>)")) << styles;
 #ifndef __EMSCRIPTEN__
   const int status = schemaStatus(package);
   if (status >= 0) EXPECT_EQ(status, 0);

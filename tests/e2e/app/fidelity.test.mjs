@@ -298,3 +298,48 @@ test('pictures and a date chart from another program keep their look through .to
   const built = written.find((xml) => xml !== original);
   assert.match(built, /<c:cat><c:numRef><c:f>[^<]*\$A\$11:\$A\$13<\/c:f><c:numCache><c:formatCode>yyyy-mm-dd<\/c:formatCode>/, built);
 });
+
+test('icon and colour filters from a file are kept, with the rows they hide, through .xlsx and .tovals', async () => {
+  const folder = path.join(driver.home, 'fidelity-filters');
+  fs.mkdirSync(folder, { recursive: true });
+  const source = path.join(folder, 'filters.xlsx');
+  execFileSync('python3', [path.join(process.cwd(), 'tests/corpus/fixtures/filters_icon_colour.py'), source]);
+  const xlsx = path.join(folder, 'filters saved.xlsx');
+  const tovals = path.join(folder, 'filters saved.tovals');
+  const hidden = [1, 3, 5, 6];
+
+  const openAndRead = async (file) => {
+    const opened = await session.run(
+      `const t = window.__tovals; return await t.operations.loadWorkbookFromPath(t.handle.univer, t.handle.univerAPI, args[0]);`, [file]);
+    assert.equal(opened, true, `${file} opens`);
+    await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook()?.getActiveSheet().getRange('A7').getValue() === 'Clips'`, 60000);
+    await new Promise((r) => setTimeout(r, 1000));
+    return session.run(`
+      const filter = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getFilter();
+      return filter ? { range: filter.getRange().getA1Notation(), out: filter.getFilteredOutRows() } : null;`);
+  };
+
+  for (const [file, next] of [[source, xlsx], [xlsx, tovals], [tovals, null]]) {
+    const filter = await openAndRead(file);
+    screenshot(`app-fidelity-filters-${path.basename(file).replace(/\W+/g, '-')}.png`);
+    assert.deepEqual(filter, { range: 'A1:B7', out: hidden }, `${path.basename(file)}: the filter and the rows it hides`);
+    if (next) {
+      const written = await session.run(`return await window.__tovals.operations.saveWorkbookToPath(window.__tovals.handle.univerAPI, args[0]);`, [next]);
+      assert.deepEqual(written, { ok: true, path: next });
+    }
+  }
+
+  // The saved .xlsx holds both filters and hides the rows; the checker and LibreOffice take it.
+  const sheet = execFileSync('unzip', ['-p', xlsx, 'xl/worksheets/sheet1.xml']).toString();
+  assert.match(sheet, /<filterColumn colId="0"><colorFilter dxfId="\d+"\/><\/filterColumn><filterColumn colId="1"><iconFilter iconSet="3Arrows" iconId="2"\/><\/filterColumn>/, sheet);
+  const checker = path.join(process.cwd(), '..', '..', 'shared', 'tools', 'ooxml_check.py');
+  const tool = fs.existsSync(checker) ? checker : '/work/shared/tools/ooxml_check.py';
+  if (fs.existsSync(tool)) execFileSync('python3', [tool, '--quiet', xlsx]);
+  const out = path.join(folder, 'lo');
+  execFileSync('soffice', [`-env:UserInstallation=file://${path.join(driver.home, 'lo-profile')}`, '--headless', '--convert-to', 'ods', '--outdir', out, xlsx],
+    { timeout: 180000, stdio: 'ignore' });
+  const content = execFileSync('unzip', ['-p', path.join(out, 'filters saved.ods'), 'content.xml'], { maxBuffer: 64 << 20 }).toString();
+  const rows = [...content.matchAll(/<table:table-row\b[^>]*>/g)].map((m) => /table:visibility="filter"/.test(m[0]));
+  assert.deepEqual(rows.slice(0, 7), [false, true, false, true, false, true, true], 'LibreOffice hides the same rows');
+  assert.match(content, /<table:filter-condition[^>]*table:value="#ffff00"[^>]*table:field-number="0"/, 'the colour filter reads yellow');
+});

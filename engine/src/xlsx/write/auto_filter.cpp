@@ -79,8 +79,12 @@ bool appendColorFilter(std::string& out, const JsonValue* colors, std::vector<Dx
         for (const JsonValue& color : list->GetArray()) {
             const std::string argb = toArgb(textOf(&color).value_or(""));
             if (argb.empty()) continue;
+            // A solid fill names its colour as both pattern colours: readers of colour filters differ in
+            // which one they take (a conditional format's fill has only the background one).
             DxfEntry entry;
-            (fill ? entry.fillArgb : entry.fontArgb) = argb;
+            entry.xml = fill ? "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + argb + "\"/><bgColor rgb=\"" + argb +
+                                   "\"/></patternFill></fill>"
+                             : "<font><color rgb=\"" + argb + "\"/></font>";
             out += "<colorFilter";
             appendIntAttribute(out, "dxfId", static_cast<long long>(dxfs->size()));
             if (!fill) out += " cellColor=\"0\"";
