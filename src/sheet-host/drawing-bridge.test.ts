@@ -118,6 +118,16 @@ describe('normalizePicture', () => {
     expect(record.chart).toBeUndefined();
   });
 
+  // The crop is what the file writer puts back; without it the whole picture would be squeezed into the box.
+  it.each([
+    ['a crop', { left: 0, top: 5, right: 75, bottom: 0 }, { left: 0, top: 5, right: 75, bottom: 0 }],
+    ['a crop with sides left out', { right: 75 }, { left: 0, top: 0, right: 75, bottom: 0 }],
+    ['no cut at all', { left: 0, top: 0, right: 0, bottom: 0 }, undefined],
+    ['no crop', null, undefined],
+  ])('keeps %s', (_name, srcRect, expected) => {
+    expect(normalizePicture(picture('p1', 1, 2, { srcRect }))!.srcRect).toEqual(expected);
+  });
+
   it.each([
     ['no drawing id', { drawingId: '' }],
     ['no workbook id', { unitId: undefined }],

@@ -66,6 +66,7 @@ export interface SheetDrawingRecord {
   transform: TransformRecord;
   anchorType?: string;
   zIndex?: number;
+  srcRect?: CropRecord;
   chart?: ChartPayload;
   [key: string]: unknown;
 }
@@ -218,7 +219,23 @@ export function normalizePicture(value: unknown): SheetDrawingRecord | null {
   };
   if (typeof value.anchorType === 'string') record.anchorType = value.anchorType;
   if (typeof value.zIndex === 'number') record.zIndex = value.zIndex;
+  const crop = readCrop(value.srcRect);
+  if (crop) record.srcRect = crop;
   return record;
+}
+
+export interface CropRecord {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+// A picture's crop: what is cut off each side, in pixels of its drawn box; null for none.
+function readCrop(value: unknown): CropRecord | null {
+  if (!isObject(value)) return null;
+  const crop = { left: num(value.left, 0), top: num(value.top, 0), right: num(value.right, 0), bottom: num(value.bottom, 0) };
+  return Object.values(crop).some((side) => side !== 0) ? crop : null;
 }
 
 export function isChartRecord(record: unknown): record is SheetDrawingRecord & { chart: ChartPayload } {
