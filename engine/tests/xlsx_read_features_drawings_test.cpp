@@ -155,6 +155,21 @@ TEST(XlsxReadDrawings, CropsAreReadInPixelsOfTheBoxAndWrittenBack) {
   }
 }
 
+TEST(XlsxReadDrawings, AnAspectLockIsKept) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked" : "free");
+    std::string pic = picture("rId1", R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1905000" cy="952500"/></a:xfrm>)");
+    if (locked) pic.replace(pic.find("<xdr:cNvPicPr/>"), 15, R"(<xdr:cNvPicPr><a:picLocks noGrp="1" noChangeAspect="1"/></xdr:cNvPicPr>)");
+    const Parts parts = withDrawing(drawingXml("<xdr:oneCellAnchor>" + point("from", 1, 0, 1, 0) + R"(<xdr:ext cx="1905000" cy="952500"/>)" +
+                                               pic + "<xdr:clientData/></xdr:oneCellAnchor>"));
+    const rapidjson::Document records = recordsOf(parts);
+    ASSERT_TRUE(records.IsArray());
+    EXPECT_EQ(records[0].HasMember("lockAspectRatio"), locked);
+    const std::string drawing = testing::partText(buildXlsx(jsonText(importParts(parts))), "xl/drawings/drawing1.xml");
+    EXPECT_EQ(testing::contains(drawing, R"(<xdr:cNvPicPr><a:picLocks noChangeAspect="1"/></xdr:cNvPicPr>)"), locked) << drawing;
+  }
+}
+
 TEST(XlsxReadDrawings, ChartsWithoutTheirPartAreEmptyBoxes) {
   const rapidjson::Document records = recordsOf(withDrawing(drawingXml(
       "<xdr:twoCellAnchor>" + point("from", 2, 0, 4, 0) + point("to", 9, 0, 20, 0) + chartFrame("rId2") +

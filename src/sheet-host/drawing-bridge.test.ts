@@ -128,6 +128,11 @@ describe('normalizePicture', () => {
     expect(normalizePicture(picture('p1', 1, 2, { srcRect }))!.srcRect).toEqual(expected);
   });
 
+  it('keeps an aspect lock', () => {
+    expect(normalizePicture(picture('p1', 1, 2, { lockAspectRatio: true }))!.lockAspectRatio).toBe(true);
+    expect('lockAspectRatio' in normalizePicture(picture('p1', 1, 2, { lockAspectRatio: 'yes' }))!).toBe(false);
+  });
+
   it.each([
     ['no drawing id', { drawingId: '' }],
     ['no workbook id', { unitId: undefined }],

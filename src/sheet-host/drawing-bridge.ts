@@ -67,6 +67,8 @@ export interface SheetDrawingRecord {
   anchorType?: string;
   zIndex?: number;
   srcRect?: CropRecord;
+  // The file keeps the picture's proportions when it is resized.
+  lockAspectRatio?: boolean;
   chart?: ChartPayload;
   [key: string]: unknown;
 }
@@ -221,6 +223,7 @@ export function normalizePicture(value: unknown): SheetDrawingRecord | null {
   if (typeof value.zIndex === 'number') record.zIndex = value.zIndex;
   const crop = readCrop(value.srcRect);
   if (crop) record.srcRect = crop;
+  if (value.lockAspectRatio === true) record.lockAspectRatio = true;
   return record;
 }
 

@@ -155,6 +155,7 @@ struct Crop {
 struct RecordInput {
   long long k = 0;
   std::optional<Crop> crop;
+  bool lockAspectRatio = false;  // the file keeps the picture's proportions when it is resized
   bool chart = false;
   ChartSummary summary;      // a chart's kind, title and data, as its part says
   std::string originalJson;  // a chart part that can be written back as it came, with what it names
@@ -225,6 +226,10 @@ void writeRecord(JsonWriter& out, const RecordInput& in, DrawingReadContext& con
   writeOrientation(out, in.geometry.angle);
   out.endObject();
 
+  if (in.lockAspectRatio) {
+    out.key("lockAspectRatio");
+    out.boolean(true);
+  }
   if (in.crop) {
     out.key("srcRect");
     out.beginObject();
@@ -310,6 +315,8 @@ bool readPicture(const XmlElement& pic, const Anchor& anchor, RecordInput& in, c
   in.width = sizePx(in.geometry.cx, anchor.extCx, 100 * spanColumns);
   in.height = sizePx(in.geometry.cy, anchor.extCy, 20 * spanRows);
 
+  XmlElement locks;
+  in.lockAspectRatio = findElement(pic.inner, "picLocks", locks) && isXmlTrue(trimXmlSpace(attrValue(locks.open.attrs, "noChangeAspect")));
   XmlElement blipFill, blip;
   if (findElement(pic.inner, "blipFill", blipFill) && !blipFill.empty()) in.crop = readCrop(blipFill, in.width, in.height);
   if (!findElement(pic.inner, "blip", blip)) return false;

@@ -223,7 +223,9 @@ bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts, co
         appendAnchorStart(anchors, record, absolute, false, sizes);
         anchors += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr";
         appendIntAttribute(anchors, "id", 2 + k);
-        anchors += " name=\"" + pictureName(record, k) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr>";
+        anchors += " name=\"" + pictureName(record, k) + "\"/>";
+        anchors += isTruthy(member(&record, "lockAspectRatio")) ? "<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+                                                                : "<xdr:cNvPicPr/></xdr:nvPicPr>";
         anchors += "<xdr:blipFill><a:blip xmlns:r=\"";
         anchors += kRelationshipsNs;
         anchors += "\" r:embed=\"rId";
