@@ -271,6 +271,11 @@ test('pictures and a date chart from another program keep their look through .to
     assert.deepEqual(anchorSpan(later.pictures[0], ...sizes.later).map(Math.round), [200, 200], what);
     assert.match(plain.chart ?? '', /over 2024-01-15, 2024-01-16, 2024-01-17/, what);
   }
+  // libxlsxwriter locks each picture's proportions; the saved file still does.
+  const drawingParts = execFileSync('unzip', ['-Z1', savedXlsx]).toString().split('\n').filter((name) => /^xl\/drawings\/drawing\d+\.xml$/.test(name));
+  const locks = drawingParts.map((name) => execFileSync('unzip', ['-p', savedXlsx, name]).toString())
+    .map((xml) => [(xml.match(/<xdr:pic>/g) ?? []).length, (xml.match(/<a:picLocks noChangeAspect="1"\/>/g) ?? []).length]);
+  assert.deepEqual(locks.filter(([pictures]) => pictures > 0).map(([pictures, locked]) => pictures === locked), [true, true, true], JSON.stringify(locks));
   for (const file of [converted, saved, savedXlsx]) fs.copyFileSync(file, path.join('test-results', `fidelity-pictures-${path.basename(file).replace(/ /g, '-')}`));
 
   // A chart inserted here over the dates writes its categories with their cells' format; the file's own
