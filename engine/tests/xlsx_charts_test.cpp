@@ -301,6 +301,41 @@ TEST(ChartWriter, AHeaderRowNamesTheSeriesAsTheWindowDrawsThem) {
     }
 }
 
+TEST(ChartWriter, DateCategoriesCarryTheirCellsFormat) {
+    // A2:B4: dates (serial numbers) over values; the dates' format by a style id, inline, or none.
+    struct Case {
+        const char* name;
+        std::string dateStyle;  // the `s` member of the date cells, or ""
+        std::string format;
+    };
+    const std::vector<Case> cases = {
+        {"a style of the workbook's table", R"(,"s":"d")", "yyyy-mm-dd"},
+        {"an inline style", R"(,"s":{"n":{"pattern":"d mmm yyyy"}})", "d mmm yyyy"},
+        {"no style", "", "General"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cells;
+        for (int r = 1; r <= 3; ++r) {
+            cells += (r > 1 ? "," : "") + std::string("\"") + std::to_string(r) + R"(":{"0":{"v":)" + std::to_string(45305 + r) + c.dateStyle +
+                     R"(},"1":{"v":)" + std::to_string(10 * r) + "}}";
+        }
+        const std::string json = R"({"sheetOrder":["s"],"styles":{"d":{"n":{"pattern":"yyyy-mm-dd"}}},"tovalsDrawings":{"w":{"s":[)" +
+                                 chartRecordWith("c", payload("line", "", "", 3, 1)) + R"(]}},"sheets":{"s":{"id":"s","name":"S","cellData":{)" +
+                                 cells + "}}}}";
+        const testing::Package package = testing::buildPackage(json);
+        const std::string xml = readBack(package, "xl/charts/chart1.xml");
+        EXPECT_TRUE(testing::contains(xml, "<c:cat><c:numRef><c:f>'S'!$A$2:$A$4</c:f><c:numCache><c:formatCode>" + c.format +
+                                               "</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>45306</c:v></c:pt>")) << xml;
+        // The axis labels follow the cells, in their format.
+        EXPECT_TRUE(testing::contains(xml, "<c:axPos val=\"b\"/><c:numFmt formatCode=\"" + c.format + "\" sourceLinked=\"1\"/>")) << xml;
+        // The values keep theirs.
+        EXPECT_TRUE(testing::contains(xml, "<c:val><c:numRef><c:f>'S'!$B$2:$B$4</c:f><c:numCache><c:formatCode>General</c:formatCode>")) << xml;
+        EXPECT_TRUE(chartPartIsSchemaValid(xml)) << xml;
+        EXPECT_TRUE(passesChecker(package, "dates"));
+    }
+}
+
 TEST(ChartWriter, AnEmptySheetNameMeansTheChartsOwnSheet) {
     const std::string xml = readBack(testing::buildPackage(dataWorkbook(chartRecordWith("c", payload("bar", "", "", 2, 1)))),
                                      "xl/charts/chart1.xml");

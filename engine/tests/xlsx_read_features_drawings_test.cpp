@@ -8,6 +8,7 @@
 #include "xlsx/read/drawing_media.h"
 #include "xlsx/read/package.h"
 #include "xlsx_read_features_support.h"
+#include "xlsx_write_test_support.h"
 
 namespace tovals::readtest {
 namespace {
@@ -120,6 +121,52 @@ TEST(XlsxReadDrawings, SizesAndAnchors) {
     ASSERT_TRUE(records.IsArray());
     const auto& r = records[0];
     EXPECT_EQ(jsonText(r["width"]) + " " + jsonText(r["height"]) + " " + jsonText(r["sheetTransform"]["to"]), c.expected);
+  }
+}
+
+TEST(XlsxReadDrawings, CropsAreReadInPixelsOfTheBoxAndWrittenBack) {
+  // A 200 x 100 box; the crop's sides are shares of the whole picture, which the box shows less of.
+  struct Case {
+    const char* name;
+    std::string srcRect;
+    std::string expected;  // the record's srcRect, "" for none
+    std::string written;   // the written <a:srcRect>, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"the left half kept", R"(<a:srcRect r="50000"/>)", R"({"left":0,"top":0,"right":200,"bottom":0})", R"(<a:srcRect r="50000"/>)"},
+      {"every side", R"(<a:srcRect l="25000" t="10000" r="25000" b="10000"/>)", R"({"left":100,"top":12.5,"right":100,"bottom":12.5})",
+       R"(<a:srcRect l="25000" t="10000" r="25000" b="10000"/>)"},
+      {"negative sides pad, which the grid cannot draw", R"(<a:srcRect l="-10000"/>)", "", ""},
+      {"cuts that leave nothing", R"(<a:srcRect l="60000" r="50000"/>)", "", ""},
+      {"no cut", "<a:srcRect/>", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pic = picture("rId1", R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1905000" cy="952500"/></a:xfrm>)");
+    pic.replace(pic.find("<a:stretch>"), 0, c.srcRect);
+    const Parts parts = withDrawing(drawingXml("<xdr:twoCellAnchor>" + point("from", 1, 0, 1, 0) + point("to", 4, 0, 6, 0) + pic +
+                                               "<xdr:clientData/></xdr:twoCellAnchor>"));
+    const rapidjson::Document records = recordsOf(parts);
+    ASSERT_TRUE(records.IsArray());
+    EXPECT_EQ(records[0].HasMember("srcRect") ? jsonText(records[0]["srcRect"]) : "", c.expected);
+    const std::string drawing = testing::partText(buildXlsx(jsonText(importParts(parts))), "xl/drawings/drawing1.xml");
+    const std::size_t at = drawing.find("<a:srcRect");
+    EXPECT_EQ(at == std::string::npos ? "" : drawing.substr(at, drawing.find("/>", at) + 2 - at), c.written) << drawing;
+  }
+}
+
+TEST(XlsxReadDrawings, AnAspectLockIsKept) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked" : "free");
+    std::string pic = picture("rId1", R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1905000" cy="952500"/></a:xfrm>)");
+    if (locked) pic.replace(pic.find("<xdr:cNvPicPr/>"), 15, R"(<xdr:cNvPicPr><a:picLocks noGrp="1" noChangeAspect="1"/></xdr:cNvPicPr>)");
+    const Parts parts = withDrawing(drawingXml("<xdr:oneCellAnchor>" + point("from", 1, 0, 1, 0) + R"(<xdr:ext cx="1905000" cy="952500"/>)" +
+                                               pic + "<xdr:clientData/></xdr:oneCellAnchor>"));
+    const rapidjson::Document records = recordsOf(parts);
+    ASSERT_TRUE(records.IsArray());
+    EXPECT_EQ(records[0].HasMember("lockAspectRatio"), locked);
+    const std::string drawing = testing::partText(buildXlsx(jsonText(importParts(parts))), "xl/drawings/drawing1.xml");
+    EXPECT_EQ(testing::contains(drawing, R"(<xdr:cNvPicPr><a:picLocks noChangeAspect="1"/></xdr:cNvPicPr>)"), locked) << drawing;
   }
 }
 

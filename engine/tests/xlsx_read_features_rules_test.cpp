@@ -209,7 +209,9 @@ TEST(XlsxReadRules, ColourFiltersTakeTheirFormatsColour) {
   const std::string id = doc["sheetOrder"][0].GetString();
   EXPECT_EQ(jsonText(filters[id.c_str()]["filterColumns"]),
             R"x([{"colId":1,"colorFilters":{"cellFillColors":["rgb(255,235,156)"]}},{"colId":2,"colorFilters":{"cellTextColors":["rgb(156,87,0)"]}},)x"
-            R"x({"colId":3,"colorFilters":{"cellFillColors":["rgb(0,176,240)"]}}])x");
+            R"x({"colId":3,"colorFilters":{"cellFillColors":["rgb(0,176,240)"]}},)x"
+            // A font colour the format leaves automatic: no colour to match, its format kept for the file.
+            R"x({"colId":4,"colorFilter":{"cellColor":false,"dxf":"<font><b val=\"0\"/><i/></font><fill><patternFill><fgColor rgb=\"FF00B0F0\"/></patternFill></fill>"}}])x");
 }
 
 TEST(XlsxReadRules, ResourcesGatherEverySheetInOrder) {

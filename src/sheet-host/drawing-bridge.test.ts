@@ -118,6 +118,21 @@ describe('normalizePicture', () => {
     expect(record.chart).toBeUndefined();
   });
 
+  // The crop is what the file writer puts back; without it the whole picture would be squeezed into the box.
+  it.each([
+    ['a crop', { left: 0, top: 5, right: 75, bottom: 0 }, { left: 0, top: 5, right: 75, bottom: 0 }],
+    ['a crop with sides left out', { right: 75 }, { left: 0, top: 0, right: 75, bottom: 0 }],
+    ['no cut at all', { left: 0, top: 0, right: 0, bottom: 0 }, undefined],
+    ['no crop', null, undefined],
+  ])('keeps %s', (_name, srcRect, expected) => {
+    expect(normalizePicture(picture('p1', 1, 2, { srcRect }))!.srcRect).toEqual(expected);
+  });
+
+  it('keeps an aspect lock', () => {
+    expect(normalizePicture(picture('p1', 1, 2, { lockAspectRatio: true }))!.lockAspectRatio).toBe(true);
+    expect('lockAspectRatio' in normalizePicture(picture('p1', 1, 2, { lockAspectRatio: 'yes' }))!).toBe(false);
+  });
+
   it.each([
     ['no drawing id', { drawingId: '' }],
     ['no workbook id', { unitId: undefined }],
@@ -219,7 +234,7 @@ describe('chart anchors', () => {
 });
 
 describe('pictureForInsertion', () => {
-  const measure = { columnLeft: (c: number) => c * 110, rowTop: (r: number) => r * 28 };
+  const measure = { columnLeft: (c: number) => c * 110, rowTop: (r: number) => r * 28, columnWidth: () => 110, rowHeight: () => 28 };
 
   it('places the picture at its anchor and keeps its size', () => {
     const result = pictureForInsertion({ ...picture('p', 2, 3), anchorType: '1', zIndex: 4, chart: null }, 'book', 's', measure)!;
@@ -237,6 +252,25 @@ describe('pictureForInsertion', () => {
     )!;
     expect(result.transform).toMatchObject({ left: 0, top: 0, width: 200, height: 120 });
     expect(result.sheetTransform).toMatchObject({ from: { column: 0, row: 0 } });
+  });
+
+  // A file written for 64-px columns: 200 px from B2 ends 8 px into E. Over 88-px columns the
+  // component, laying the picture out from its anchor on the next open, would make it 272 px wide.
+  it.each([
+    ['88-px columns, 20-px rows', () => 88, () => 20, { column: 3, columnOffset: 24, row: 11, rowOffset: 0 }],
+    ['a hidden column and a tall row', (c: number) => (c === 2 ? 0 : 88), (r: number) => (r === 1 ? 150 : 20), { column: 4, columnOffset: 24, row: 4, rowOffset: 10 }],
+  ])('ends the anchor where the picture ends on this grid: %s', (_name, columnWidth, rowHeight, to) => {
+    const stored = {
+      drawingId: 'circle',
+      source: 'data:image/png;base64,AA',
+      sheetTransform: { from: { column: 1, columnOffset: 0, row: 1, rowOffset: 0 }, to: { column: 4, columnOffset: 8, row: 11, rowOffset: 0 } },
+      transform: { left: 64, top: 20, width: 200, height: 200 },
+      axisAlignSheetTransform: { from: { column: 1, columnOffset: 0, row: 1, rowOffset: 0 }, to: { column: 4, columnOffset: 8, row: 11, rowOffset: 0 } },
+    };
+    const result = pictureForInsertion(stored, 'book', 's', { ...measure, columnWidth, rowHeight })!;
+    expect(result.sheetTransform).toMatchObject({ from: stored.sheetTransform.from, to });
+    expect(result.transform).toMatchObject({ width: 200, height: 200 });
+    expect('axisAlignSheetTransform' in result).toBe(false);
   });
 
   it('refuses a record without an id', () => {

@@ -66,6 +66,9 @@ export interface SheetDrawingRecord {
   transform: TransformRecord;
   anchorType?: string;
   zIndex?: number;
+  srcRect?: CropRecord;
+  // The file keeps the picture's proportions when it is resized.
+  lockAspectRatio?: boolean;
   chart?: ChartPayload;
   [key: string]: unknown;
 }
@@ -218,7 +221,24 @@ export function normalizePicture(value: unknown): SheetDrawingRecord | null {
   };
   if (typeof value.anchorType === 'string') record.anchorType = value.anchorType;
   if (typeof value.zIndex === 'number') record.zIndex = value.zIndex;
+  const crop = readCrop(value.srcRect);
+  if (crop) record.srcRect = crop;
+  if (value.lockAspectRatio === true) record.lockAspectRatio = true;
   return record;
+}
+
+export interface CropRecord {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+// A picture's crop: what is cut off each side, in pixels of its drawn box; null for none.
+function readCrop(value: unknown): CropRecord | null {
+  if (!isObject(value)) return null;
+  const crop = { left: num(value.left, 0), top: num(value.top, 0), right: num(value.right, 0), bottom: num(value.bottom, 0) };
+  return Object.values(crop).some((side) => side !== 0) ? crop : null;
 }
 
 export function isChartRecord(record: unknown): record is SheetDrawingRecord & { chart: ChartPayload } {
@@ -287,14 +307,47 @@ export function chartRecord(
   };
 }
 
+export interface GridMeasure {
+  columnLeft(column: number): number;
+  rowTop(row: number): number;
+  columnWidth(column: number): number;
+  rowHeight(row: number): number;
+}
+
+const MAX_COLUMNS = 16384;
+const MAX_ROWS = 1048576;
+
+// The cell and offset `extent` pixels on from a start along columns or rows; hidden ones take none.
+function walk(index: number, offset: number, extent: number, size: (index: number) => number, limit: number) {
+  let remaining = offset + Math.max(0, extent);
+  while (index < limit - 1) {
+    const step = size(index);
+    if (remaining < step || (step <= 0 && remaining <= 0)) break;
+    remaining -= Math.max(0, step);
+    index += 1;
+  }
+  return { index, offset: remaining };
+}
+
+// Where a box of the picture's size ends on this grid's cells. The component lays a picture out
+// from its anchor whenever the workbook is opened again, so an end cell taken from a file whose
+// columns had other widths would stretch it (200 px over three 64-px columns and 8 px becomes 272 px
+// over 88-px ones).
+export function pictureEndOnGrid(from: AnchorPoint, width: number, height: number, measure: GridMeasure): AnchorPoint {
+  const column = walk(from.column, from.columnOffset, width, measure.columnWidth, MAX_COLUMNS);
+  const row = walk(from.row, from.rowOffset, height, measure.rowHeight, MAX_ROWS);
+  return { column: column.index, columnOffset: column.offset, row: row.index, rowOffset: row.offset };
+}
+
 // A stored picture as the component's insertion takes it: its anchor read as leniently as the file
 // allows (the Word reader writes a reduced shape), and the screen position worked out from the
-// anchor, because the component draws an inserted picture where its transform says.
+// anchor, because the component draws an inserted picture where its transform says. Its end cell is
+// worked out again on this grid so that the anchor and the size agree.
 export function pictureForInsertion(
   stored: Record<string, unknown>,
   unitId: string,
   subUnitId: string,
-  measure: { columnLeft(column: number): number; rowTop(row: number): number },
+  measure: GridMeasure,
 ): Record<string, unknown> | null {
   if (typeof stored.drawingId !== 'string' || stored.drawingId === '') return null;
   const sheetTransform = isObject(stored.sheetTransform) ? stored.sheetTransform : {};
@@ -314,7 +367,8 @@ export function pictureForInsertion(
   delete copy.anchorType;
   delete copy.zIndex;
   delete copy.chart;
-  const to = readPoint(sheetTransform.to, { column: from.column + 2, columnOffset: 0, row: from.row + 2, rowOffset: 0 });
+  const to = pictureEndOnGrid(from, width, height, measure);
+  delete copy.axisAlignSheetTransform;
   return {
     ...copy,
     drawingType: 0,
@@ -421,10 +475,12 @@ function orderedPictures(sheet: SheetView): SheetDrawingRecord[] | null {
     .map((entry) => entry.record);
 }
 
-function measureOf(sheet: SheetView) {
+function measureOf(sheet: SheetView): GridMeasure {
   const columnWidth = (column: number) => num(safe(() => sheet.getColumnWidth?.(column)), 100);
   const rowHeight = (row: number) => num(safe(() => sheet.getRowHeight?.(row)), 20);
   return {
+    columnWidth,
+    rowHeight,
     columnLeft(column: number) {
       let sum = 0;
       for (let index = 0; index < column; index += 1) sum += columnWidth(index);

@@ -8,6 +8,8 @@ reading is compared:
 - a reference written by libxlsxwriter (filter with a hidden row, list validation, a hidden and a shown
   comment, a chart named from its header row, a picture, a chart sheet, document properties): our copy
   must read as the reference does;
+- a workbook with an icon filter and a colour filter (tests/corpus/fixtures/filters_icon_colour.py), which
+  no fixture writer makes: our copy must hide the same rows and filter the same colour;
 - a record as the app saves it (features in the component's resources, a filter's rows only in its
   cache, a list validation without flags, comments, an inserted chart over a header row): the saved
   file must read with the filter's row hidden, blanks valid, the notes hidden, the chart's two series
@@ -90,7 +92,7 @@ def sheet_facts(table):
 
 
 def ods_facts(path):
-    facts = {"sheets": {}, "filters": [], "validations": [], "charts": [], "pictures": [], "properties": {}}
+    facts = {"sheets": {}, "filters": [], "validations": [], "charts": [], "pictures": [], "properties": {}, "colour filters": []}
     with zipfile.ZipFile(path) as ods:
         content = ET.fromstring(ods.read("content.xml"))
         for table in content.iter(q("table:table")):
@@ -99,6 +101,9 @@ def ods_facts(path):
         for database in content.iter(q("table:database-range")):
             conditions = [c.get(q("table:field-number")) for c in database.iter(q("table:filter-condition"))]
             facts["filters"].append((database.get(q("table:target-range-address")), database.get(q("table:display-filter-buttons")), conditions))
+        for condition in content.iter(q("table:filter-condition")):
+            if condition.get("{urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0}data-type") == "background-color":
+                facts["colour filters"].append((condition.get(q("table:field-number")), condition.get(q("table:value"))))
         for frame in content.iter(q("draw:frame")):
             if frame.find(q("draw:image")) is not None and frame.find(q("draw:object")) is None:
                 facts["pictures"].append((frame.get(q("table:end-cell-address")), frame.get(q("svg:width")), frame.get(q("svg:height"))))
@@ -159,20 +164,26 @@ def main():
         ours = os.path.join(folder, "ours.xlsx")
         run([convert, os.path.join(folder, "reference.tovals"), ours])
 
+        filters = os.path.join(folder, "filters.xlsx")
+        run([sys.executable, os.path.join(HERE, "fixtures", "filters_icon_colour.py"), filters])
+        run([convert, filters, os.path.join(folder, "filters.tovals")])
+        filters_ours = os.path.join(folder, "filters-ours.xlsx")
+        run([convert, os.path.join(folder, "filters.tovals"), filters_ours])
+
         with open(os.path.join(folder, "app.tovals"), "w") as out:
             json.dump(app_record(), out)
         app = os.path.join(folder, "app.xlsx")
         run([convert, os.path.join(folder, "app.tovals"), app])
 
         if os.path.exists(CHECKER):
-            for path in (ours, app):
+            for path in (ours, app, filters_ours):
                 result = subprocess.run([sys.executable, CHECKER, "--quiet", path], capture_output=True, text=True)
                 if result.returncode != 0:
                     problems.append(f"{os.path.basename(path)} fails the package and schema check:\n{result.stdout}{result.stderr}")
         else:
             print(f"note: {CHECKER} not found, schema not checked")
 
-        theirs_ods, ours_ods, app_ods = to_ods([reference, ours, app], folder)
+        theirs_ods, ours_ods, app_ods, filters_ods, filters_ours_ods = to_ods([reference, ours, app, filters, filters_ours], folder)
         theirs, mine = ods_facts(theirs_ods), ods_facts(ours_ods)
         for key in ("sheets", "filters", "validations", "charts", "pictures", "properties"):
             expect(f"reference through .tovals, {key}", mine[key], theirs[key])
@@ -181,6 +192,12 @@ def main():
         expect("reference, notes", theirs["sheets"].get("Data", {}).get("notes"), [(1, 1, False), (3, 2, True)])
         expect("reference, chart sheet", "Graph" in theirs["sheets"], True)
         expect("reference, one picture", len(theirs["pictures"]), 1)
+
+        given, kept = ods_facts(filters_ods), ods_facts(filters_ours_ods)
+        for key in ("sheets", "filters", "colour filters"):
+            expect(f"icon and colour filters through .tovals, {key}", kept[key], given[key])
+        expect("icon and colour filters, hidden rows", given["sheets"].get("Data", {}).get("filtered rows"), [1, 3, 5, 6])
+        expect("icon and colour filters, colour", given["colour filters"], [("0", "#ffff00")])
 
         made = ods_facts(app_ods)
         data = made["sheets"].get("Data", {})

@@ -1,7 +1,7 @@
 // One chart drawn inside its box, redrawn only when its kind, size or numbers change.
 import { useEffect, useRef, useState } from 'react';
 import type { ChartKind } from '../../sheet-host/drawing-bridge';
-import type { ChartData } from './chart-data';
+import { describeChart, type ChartData } from './chart-data';
 import { chartConfiguration, loadChartLibrary, type ChartInstance } from './chart-library';
 
 export interface ChartCanvasProps {
@@ -50,6 +50,8 @@ export function ChartCanvas({ kind, data, width, height }: ChartCanvasProps) {
     <canvas
       ref={canvasRef}
       className="chart-placeholder__canvas"
+      role="img"
+      aria-label={describeChart(kind, data)}
       width={Math.round(width)}
       height={Math.round(height)}
       style={{ width: Math.round(width), height: Math.round(height) }}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chartDataFromValues, MAX_CHART_ROWS } from './chart-data';
+import { chartDataFromValues, describeChart, MAX_CHART_ROWS } from './chart-data';
 
 describe('chartDataFromValues', () => {
   it.each([
@@ -38,6 +38,16 @@ describe('chartDataFromValues', () => {
     ['nothing at all', [], { labels: [], series: [], hasNumbers: false }],
   ])('%s', (_name, values, expected) => {
     expect(chartDataFromValues(values as unknown[][])).toEqual(expected);
+  });
+
+  it('labels categories as the grid shows them: dates, not their serial numbers', () => {
+    const values = [['Date', 'Sales'], [45306, 10], [45307, 20], [45308, 5]];
+    const shown = [['Date'], ['2024-01-15'], ['2024-01-16'], ['']];
+    const data = chartDataFromValues(values, shown);
+    // A cell without a shown text (not yet laid out) falls back to its value.
+    expect(data.labels).toEqual(['2024-01-15', '2024-01-16', '45308']);
+    expect(data.series).toEqual([{ name: 'Sales', values: [10, 20, 5] }]);
+    expect(describeChart('line', data)).toBe('line chart of Sales over 2024-01-15, 2024-01-16, 45308');
   });
 
   it('reads at most the row limit', () => {

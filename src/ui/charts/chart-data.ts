@@ -36,15 +36,23 @@ function isHeaderRow(first: unknown[], rest: unknown[][], firstSeriesColumn: num
   return allText && numbersBelow;
 }
 
-export function chartDataFromValues(values: unknown[][]): ChartData {
+// `shown` holds the cells' texts as the grid shows them (their number format applied): categories are
+// labelled with those, so a column of dates reads as dates rather than as their serial numbers.
+export function chartDataFromValues(values: unknown[][], shown?: unknown[][]): ChartData {
   const rows = values.slice(0, MAX_CHART_ROWS + 1).map((row) => (Array.isArray(row) ? row : []));
   const width = rows.reduce((most, row) => Math.max(most, row.length), 0);
   if (rows.length === 0 || width === 0) return { labels: [], series: [], hasNumbers: false };
   // A single column is its own series, numbered by row.
   const firstSeriesColumn = width === 1 ? 0 : 1;
   const header = isHeaderRow(rows[0], rows.slice(1), firstSeriesColumn);
-  const body = (header ? rows.slice(1) : rows).slice(0, MAX_CHART_ROWS);
-  const labels = body.map((row, index) => (firstSeriesColumn === 0 ? String(index + 1) : labelOf(row[0])));
+  const first = header ? 1 : 0;
+  const body = rows.slice(first, first + MAX_CHART_ROWS);
+  const shownLabel = (index: number): string | null => {
+    const row = shown?.[first + index];
+    const text = Array.isArray(row) ? row[0] : undefined;
+    return typeof text === 'string' && text !== '' ? text : null;
+  };
+  const labels = body.map((row, index) => (firstSeriesColumn === 0 ? String(index + 1) : (shownLabel(index) ?? labelOf(row[0]))));
   const series: ChartSeries[] = [];
   for (let column = firstSeriesColumn; column < width && series.length < MAX_CHART_SERIES; column += 1) {
     const named = header ? labelOf(rows[0][column]).trim() : '';
@@ -55,4 +63,11 @@ export function chartDataFromValues(values: unknown[][]): ChartData {
   }
   const hasNumbers = series.some((entry) => entry.values.some((value) => value !== null));
   return { labels, series, hasNumbers };
+}
+
+// What the drawn chart shows, for those who cannot see the canvas: its kind, series and categories.
+export function describeChart(kind: string, data: ChartData): string {
+  const series = data.series.map((entry) => entry.name).join(', ');
+  const shown = data.labels.slice(0, 12).join(', ') + (data.labels.length > 12 ? ', ...' : '');
+  return `${kind} chart${series ? ` of ${series}` : ''}${shown ? ` over ${shown}` : ''}`;
 }

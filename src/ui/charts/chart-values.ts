@@ -11,19 +11,34 @@ function sheetFor(workbook: FWorkbook, sheetId: string, sheetName: string): FWor
   return workbook.getSheetBySheetId(sheetId) ?? null;
 }
 
-// The part of the range that lies inside the sheet, at most the rows and series a chart draws; an
-// empty list when nothing of it does.
-export function readChartValues(facade: FUniver, sheetId: string, chart: ChartPayload): unknown[][] {
+export interface ChartCells {
+  values: unknown[][];
+  // The same cells as the grid shows them (number formats applied).
+  shown: unknown[][];
+}
+
+// The part of the range that lies inside the sheet, at most the rows and series a chart draws; empty
+// lists when nothing of it does.
+export function readChartValues(facade: FUniver, sheetId: string, chart: ChartPayload): ChartCells {
+  const none = { values: [], shown: [] };
   try {
     const workbook = facade.getActiveWorkbook();
     const sheet = workbook && sheetFor(workbook, sheetId, chart.sheetName);
-    if (!sheet) return [];
+    if (!sheet) return none;
     const { startRow, endRow, startColumn, endColumn } = chart.range;
     const lastRow = Math.min(endRow, startRow + MAX_CHART_ROWS, sheet.getMaxRows() - 1);
     const lastColumn = Math.min(endColumn, startColumn + MAX_CHART_SERIES, sheet.getMaxColumns() - 1);
-    if (startRow < 0 || startColumn < 0 || lastRow < startRow || lastColumn < startColumn) return [];
-    return sheet.getRange(startRow, startColumn, lastRow - startRow + 1, lastColumn - startColumn + 1).getValues();
+    if (startRow < 0 || startColumn < 0 || lastRow < startRow || lastColumn < startColumn) return none;
+    const range = sheet.getRange(startRow, startColumn, lastRow - startRow + 1, lastColumn - startColumn + 1);
+    let shown: unknown[][] = [];
+    try {
+      // Only the category column is labelled with its texts.
+      shown = sheet.getRange(startRow, startColumn, lastRow - startRow + 1, 1).getDisplayValues();
+    } catch {
+      shown = [];
+    }
+    return { values: range.getValues(), shown };
   } catch {
-    return [];
+    return none;
   }
 }

@@ -10,7 +10,11 @@ import { cellScreenFor, type ScreenRect } from '../../sheet-host/cell-screen';
 import { DRAWINGS_CHANGED_EVENT, getOrCreateDrawingBridge, type SheetDrawingRecord } from '../../sheet-host/drawing-bridge';
 import { ChartCanvas } from '../charts/ChartCanvas';
 import { chartDataFromValues, type ChartData } from '../charts/chart-data';
-import { readChartValues } from '../charts/chart-values';
+import { readChartValues, type ChartCells } from '../charts/chart-values';
+
+function chartDataOf(cells: ChartCells): ChartData {
+  return chartDataFromValues(cells.values, cells.shown);
+}
 import { CHART_ID_ATTRIBUTE, CHART_MENU_REQUEST, type ChartMenuRequest } from '../context/right-click';
 import { keepFocus, MenuEntries } from '../menu/MenuEntries';
 import { setSelectedChartDeletion } from './chart-keys';
@@ -55,7 +59,7 @@ function readView(facade: FUniver): OverlayView | null {
   if (!workbook || !sheetId || !grid) return null;
   const placed = placeCharts(getOrCreateDrawingBridge(facade).snapshot(), workbook.getId(), sheetId, screen);
   if (placed.length === 0) return null;
-  const charts = placed.map((chart) => ({ ...chart, data: chartDataFromValues(readChartValues(facade, sheetId, chart.chart)) }));
+  const charts = placed.map((chart) => ({ ...chart, data: chartDataOf(readChartValues(facade, sheetId, chart.chart)) }));
   return { grid, sheetName: workbook.getActiveSheet()?.getSheetName() ?? '', charts };
 }
 

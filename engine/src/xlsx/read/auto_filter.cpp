@@ -69,9 +69,10 @@ void writeOperatorFilter(JsonWriter& out, const XmlElement& customFilters) {
   out.endObject();
 }
 
-// "FFFF0000" (ARGB, or six digits) as the component writes a colour: "rgb(255,0,0)"; "" otherwise.
+// "FFFF0000" (ARGB, six digits or "#rrggbb") as the component writes a colour: "rgb(255,0,0)"; ""
+// otherwise.
 std::string componentColor(std::string_view argb) {
-  if (argb.size() == 8) argb.remove_prefix(2);
+  if (argb.size() == 8 || (argb.size() == 7 && argb.front() == '#')) argb.remove_prefix(argb.size() - 6);
   if (argb.size() != 6) return {};
   int channel[3];
   for (int i = 0; i < 3; ++i) {
@@ -91,7 +92,8 @@ std::string colorFilterJson(const XmlElement& filter, const std::vector<Differen
   const std::string_view cellColor = trimXmlSpace(attrValue(filter.open.attrs, "cellColor", "1"));
   const bool fill = cellColor != "0" && cellColor != "false";
   const DifferentialFormat& format = (*dxfs)[static_cast<std::size_t>(*id)];
-  const std::string color = componentColor(fill ? format.fillColor : format.fontColor);
+  std::string color = componentColor(fill ? format.fillColor : format.fontColor);
+  if (color.empty()) color = componentColor(fill ? format.resolvedFillColor : format.resolvedFontColor);
   if (color.empty()) return {};
   std::string text;
   JsonWriter out(text);
@@ -104,11 +106,45 @@ std::string colorFilterJson(const XmlElement& filter, const std::vector<Differen
   return text;
 }
 
-// Top-10 and dynamic (date and average) filters, which the component does not apply: kept so the file
-// gets them back. "" when the element says nothing a writer could put back valid.
+// A colour filter whose format gives no colour the component can match (a "no fill" choice, say):
+// its format kept as written, so the file gets it back. "" when there is none to keep.
+std::string keptColorFilterJson(const XmlElement& filter, const std::vector<DifferentialFormat>* dxfs) {
+  if (!dxfs) return {};
+  const std::optional<long long> id = parseInteger(trimXmlSpace(attrValue(filter.open.attrs, "dxfId")));
+  if (!id || *id < 0 || static_cast<std::size_t>(*id) >= dxfs->size()) return {};
+  const DifferentialFormat& format = (*dxfs)[static_cast<std::size_t>(*id)];
+  if (format.xml.empty()) return {};
+  std::string text;
+  JsonWriter out(text);
+  out.beginObject();
+  const std::string_view cellColor = trimXmlSpace(attrValue(filter.open.attrs, "cellColor", "1"));
+  out.key("cellColor");
+  out.boolean(cellColor != "0" && cellColor != "false");
+  out.key("dxf");
+  out.string(format.xml);
+  out.endObject();
+  return text;
+}
+
+// Top-10, dynamic (date and average) and icon filters, which the component does not apply: kept so
+// the file gets them back. "" when the element says nothing a writer could put back valid.
 std::string fileOnlyFilterJson(const XmlElement& filter) {
   std::string text;
   JsonWriter out(text);
+  if (filter.open.local == "iconFilter") {
+    const std::string iconSet = decodeXmlEntities(trimXmlSpace(attrValue(filter.open.attrs, "iconSet")));
+    if (iconSet.empty()) return {};
+    out.beginObject();
+    out.key("iconSet");
+    out.string(iconSet);
+    // Without an icon the filter shows the cells that have none.
+    if (const std::optional<long long> icon = parseInteger(trimXmlSpace(attrValue(filter.open.attrs, "iconId"))); icon && *icon >= 0) {
+      out.key("iconId");
+      out.integer(*icon);
+    }
+    out.endObject();
+    return text;
+  }
   if (filter.open.local == "top10") {
     const std::optional<double> val = parseNumber(trimXmlSpace(attrValue(filter.open.attrs, "val")));
     if (!val) return {};
@@ -166,14 +202,18 @@ std::string autoFilterJson(const XmlElement& autoFilter, FilterColumnBase base, 
         } else if (!hasCriteria && child.open.local == "customFilters") {
           criteria = child;
           hasCriteria = true;
-        } else if (colors.empty() && child.open.local == "colorFilter") {
+        } else if (colors.empty() && fileOnly.empty() && child.open.local == "colorFilter") {
           colors = colorFilterJson(child, dxfs);
-        } else if (fileOnly.empty() && (child.open.local == "top10" || child.open.local == "dynamicFilter")) {
+          if (colors.empty()) {
+            fileOnly = keptColorFilterJson(child, dxfs);
+            fileOnlyKind = child.open.local;
+          }
+        } else if (fileOnly.empty() && (child.open.local == "top10" || child.open.local == "dynamicFilter" ||
+                                        child.open.local == "iconFilter")) {
           fileOnly = fileOnlyFilterJson(child);
           fileOnlyKind = child.open.local;
         }
       });
-      // Icon filters have no form in the record.
       if (!hasValues && !hasCriteria && colors.empty() && fileOnly.empty()) return;
       if (!anyColumn) {
         out.key("filterColumns");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/xml_scan.h"
+#include "xlsx/read/color.h"
 #include "xlsx/xml_fragment.h"
 
 namespace tovals::xlsxread {
@@ -20,7 +21,7 @@ std::string rgbOf(std::string_view inner, std::string_view colorTag) {
   return decodeXmlEntities(trimXmlSpace(attrValue(color.open.attrs, "rgb")));
 }
 
-DifferentialFormat readDxf(const XmlElement& dxf) {
+DifferentialFormat readDxf(const XmlElement& dxf, const ThemeColors& theme) {
   DifferentialFormat format;
   if (dxf.empty()) return format;
   forEachChild(dxf.inner, [&](const XmlElement& child) {
@@ -31,11 +32,14 @@ DifferentialFormat readDxf(const XmlElement& dxf) {
         else if (name == "i") format.italic = isOn(property);
         else if (name == "color" && format.fontColor.empty()) {
           format.fontColor = decodeXmlEntities(trimXmlSpace(attrValue(property.open.attrs, "rgb")));
+          format.resolvedFontColor = resolveColorElement(property, theme).value_or("");
         }
       });
     } else if (child.open.local == "fill" && !child.empty()) {
       format.fillColor = rgbOf(child.inner, "bgColor");
       if (format.fillColor.empty()) format.fillColor = rgbOf(child.inner, "fgColor");
+      format.resolvedFillColor = resolveXlsxColor(child.inner, "bgColor", theme).value_or("");
+      if (format.resolvedFillColor.empty()) format.resolvedFillColor = resolveXlsxColor(child.inner, "fgColor", theme).value_or("");
     }
   });
   const std::string_view content = trimXmlSpace(dxf.inner);
@@ -45,7 +49,7 @@ DifferentialFormat readDxf(const XmlElement& dxf) {
 
 }  // namespace
 
-std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view stylesXml) {
+std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view stylesXml, const ThemeColors& theme) {
   std::vector<DifferentialFormat> formats;
   // A plain text search first: most styles parts have no formats of this kind, and large ones are
   // then not scanned tag by tag a second time.
@@ -53,7 +57,7 @@ std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view styles
   XmlElement block;
   if (!findElement(stylesXml, "dxfs", block) || block.empty()) return formats;
   forEachChild(block.inner, [&](const XmlElement& dxf) {
-    if (dxf.open.local == "dxf") formats.push_back(readDxf(dxf));
+    if (dxf.open.local == "dxf") formats.push_back(readDxf(dxf, theme));
   });
   return formats;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xlsx/read/theme.h"
+
 namespace tovals::xlsxread {
 
 struct DifferentialFormat {
@@ -13,11 +15,14 @@ struct DifferentialFormat {
   bool italic = false;
   std::string fontColor;  // rgb of the font's <color>
   std::string fillColor;  // rgb of the fill's <bgColor>, else <fgColor>
+  // The same colours as "#rrggbb" with theme, tint and palette colours worked out; "" when none.
+  std::string resolvedFontColor;
+  std::string resolvedFillColor;
   // The <dxf>'s content as written, when it uses the main namespace without a prefix and only the
   // schema's children in the schema's order; "" otherwise.
   std::string xml;
 };
 
-std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view stylesXml);
+std::vector<DifferentialFormat> parseDifferentialFormats(std::string_view stylesXml, const ThemeColors& theme = {});
 
 }  // namespace tovals::xlsxread

@@ -147,8 +147,15 @@ void writeOrientation(JsonWriter& out, double angle) {
   out.integer(0);
 }
 
+// What a crop cuts off each side, in pixels of the drawn box (the component's form).
+struct Crop {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct RecordInput {
   long long k = 0;
+  std::optional<Crop> crop;
+  bool lockAspectRatio = false;  // the file keeps the picture's proportions when it is resized
   bool chart = false;
   ChartSummary summary;      // a chart's kind, title and data, as its part says
   std::string originalJson;  // a chart part that can be written back as it came, with what it names
@@ -219,6 +226,24 @@ void writeRecord(JsonWriter& out, const RecordInput& in, DrawingReadContext& con
   writeOrientation(out, in.geometry.angle);
   out.endObject();
 
+  if (in.lockAspectRatio) {
+    out.key("lockAspectRatio");
+    out.boolean(true);
+  }
+  if (in.crop) {
+    out.key("srcRect");
+    out.beginObject();
+    out.key("left");
+    out.number(in.crop->left);
+    out.key("top");
+    out.number(in.crop->top);
+    out.key("right");
+    out.number(in.crop->right);
+    out.key("bottom");
+    out.number(in.crop->bottom);
+    out.endObject();
+  }
+
   if (in.chart) {
     // Without data of its own the chart covers the cells under it, as a placeholder would.
     ChartCells cells{in.from.row, in.to ? in.to->row : in.from.row + 15, in.from.column,
@@ -263,6 +288,21 @@ double sizePx(double objectEmu, double anchorEmu, double fallback) {
   return fallback;
 }
 
+// A <a:srcRect> gives each side's cut in thousandths of a percent of the picture; the box shows what
+// is left, so the cuts in the box's pixels are those fractions of the whole picture drawn at its
+// scale. Nothing when there is no cut, or the cuts leave nothing (or grow the picture: negative
+// values pad, which the grid cannot draw).
+std::optional<Crop> readCrop(const XmlElement& blipFill, double width, double height) {
+  XmlElement rect;
+  if (!findElement(blipFill.inner, "srcRect", rect)) return std::nullopt;
+  const auto side = [&](std::string_view name) { return numberAttr(rect.open.attrs, name) / 100000; };
+  const double l = side("l"), t = side("t"), r = side("r"), b = side("b");
+  if (l < 0 || t < 0 || r < 0 || b < 0 || l + r >= 1 || t + b >= 1) return std::nullopt;
+  if (l == 0 && t == 0 && r == 0 && b == 0) return std::nullopt;
+  const double wholeWidth = width / (1 - l - r), wholeHeight = height / (1 - t - b);
+  return Crop{l * wholeWidth, t * wholeHeight, r * wholeWidth, b * wholeHeight};
+}
+
 bool readPicture(const XmlElement& pic, const Anchor& anchor, RecordInput& in, const std::vector<Relationship>& rels,
                  std::string_view drawingFolder, DrawingReadContext& context) {
   if (pic.empty()) return false;
@@ -275,7 +315,10 @@ bool readPicture(const XmlElement& pic, const Anchor& anchor, RecordInput& in, c
   in.width = sizePx(in.geometry.cx, anchor.extCx, 100 * spanColumns);
   in.height = sizePx(in.geometry.cy, anchor.extCy, 20 * spanRows);
 
-  XmlElement blip;
+  XmlElement locks;
+  in.lockAspectRatio = findElement(pic.inner, "picLocks", locks) && isXmlTrue(trimXmlSpace(attrValue(locks.open.attrs, "noChangeAspect")));
+  XmlElement blipFill, blip;
+  if (findElement(pic.inner, "blipFill", blipFill) && !blipFill.empty()) in.crop = readCrop(blipFill, in.width, in.height);
   if (!findElement(pic.inner, "blip", blip)) return false;
   const std::vector<XmlAttr> attrs = parseAttrs(blip.open.attrs);
   const std::string_view* embed = findPrefixedAttr(attrs, "embed");

@@ -170,7 +170,7 @@ ParsedStyles parseStylesXml(std::string_view xml, const ThemeColors& theme) {
   const std::unordered_map<long long, std::string> numFmts = readNumberFormats(xml);
 
   ParsedStyles parsed;
-  parsed.dxfs = parseDifferentialFormats(xml);
+  parsed.dxfs = parseDifferentialFormats(xml, theme);
   XmlElement cellXfs;
   if (!findElement(xml, "cellXfs", cellXfs)) return parsed;
   std::vector<XmlAttr> attrs;

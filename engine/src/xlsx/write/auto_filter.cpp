@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "xlsx/xml_fragment.h"
 #include "xlsx/write/argb_color.h"
 #include "xlsx/write/cell_ranges.h"
 #include "xlsx/write/write_text.h"
@@ -78,8 +79,12 @@ bool appendColorFilter(std::string& out, const JsonValue* colors, std::vector<Dx
         for (const JsonValue& color : list->GetArray()) {
             const std::string argb = toArgb(textOf(&color).value_or(""));
             if (argb.empty()) continue;
+            // A solid fill names its colour as both pattern colours: readers of colour filters differ in
+            // which one they take (a conditional format's fill has only the background one).
             DxfEntry entry;
-            (fill ? entry.fillArgb : entry.fontArgb) = argb;
+            entry.xml = fill ? "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + argb + "\"/><bgColor rgb=\"" + argb +
+                                   "\"/></patternFill></fill>"
+                             : "<font><color rgb=\"" + argb + "\"/></font>";
             out += "<colorFilter";
             appendIntAttribute(out, "dxfId", static_cast<long long>(dxfs->size()));
             if (!fill) out += " cellColor=\"0\"";
@@ -103,8 +108,43 @@ bool isDynamicFilterType(std::string_view type) {
     return false;
 }
 
-// A top-10 or dynamic filter kept from a file; false when the record's is not one the file can hold.
-bool appendFileOnlyFilter(std::string& out, const JsonValue* column) {
+bool isIconSetType(std::string_view name) {
+    static constexpr std::string_view kSets[] = {"3Arrows", "3ArrowsGray", "3Flags", "3TrafficLights1", "3TrafficLights2",
+                                                 "3Signs", "3Symbols", "3Symbols2", "4Arrows", "4ArrowsGray", "4RedToBlack",
+                                                 "4Rating", "4TrafficLights", "5Arrows", "5ArrowsGray", "5Rating", "5Quarters"};
+    for (std::string_view known : kSets) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+// A top-10, dynamic, icon or unmatched colour filter kept from a file; false when the record's is not
+// one the file can hold.
+bool appendFileOnlyFilter(std::string& out, const JsonValue* column, std::vector<DxfEntry>* dxfs) {
+    if (const JsonValue* icon = member(column, "iconFilter"); icon && icon->IsObject()) {
+        const std::string_view set = textOf(member(icon, "iconSet")).value_or("");
+        if (!isIconSetType(set)) return false;
+        out += "<iconFilter iconSet=\"";
+        out += set;
+        out += "\"";
+        if (const std::optional<double> id = numberOf(member(icon, "iconId")); id && *id >= 0 && *id == std::trunc(*id) && *id < 5) {
+            appendIntAttribute(out, "iconId", static_cast<long long>(*id));
+        }
+        out += "/>";
+        return true;
+    }
+    if (const JsonValue* color = member(column, "colorFilter"); color && color->IsObject()) {
+        const std::string_view dxf = textOf(member(color, "dxf")).value_or("");
+        if (!dxfs || !xlsxfragment::isWritableDxfContent(dxf)) return false;
+        out += "<colorFilter";
+        appendIntAttribute(out, "dxfId", static_cast<long long>(dxfs->size()));
+        if (const JsonValue* cell = member(color, "cellColor"); cell && !isTruthy(cell)) out += " cellColor=\"0\"";
+        out += "/>";
+        DxfEntry entry;
+        entry.xml = std::string(dxf);
+        dxfs->push_back(std::move(entry));
+        return true;
+    }
     if (const JsonValue* top10 = member(column, "top10"); top10 && top10->IsObject()) {
         const std::optional<double> val = numberOf(member(top10, "val"));
         if (!val) return false;
@@ -163,7 +203,7 @@ void appendAutoFilter(std::string& out, const JsonValue* sheet, std::vector<DxfE
             }
             std::string custom;
             if (appendCustomFilters(custom, member(&column, "customFilters")) || appendColorFilter(custom, member(&column, "colorFilters"), dxfs) ||
-                appendFileOnlyFilter(custom, &column)) {
+                appendFileOnlyFilter(custom, &column, dxfs)) {
                 out += ">" + custom + "</filterColumn>";
                 continue;
             }

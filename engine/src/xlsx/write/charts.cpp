@@ -139,10 +139,18 @@ struct CellValue {
     CellKind kind = CellKind::Empty;
     std::string text;
     double number = 0;
+    std::string format;  // the cell's number format pattern; "" for General
 };
 
+// The number format pattern of a cell's `s`: an inline style record or an id of the workbook's styles.
+std::string_view formatPatternOf(const JsonValue* s, const JsonValue* styles) {
+    const JsonValue* style = s && s->IsString() ? member(styles, keyOf(*s)) : s;
+    return textOf(member(member(style, "n"), "pattern")).value_or("");
+}
+
 // The values of the block's cells on `sheet`, by row and column.
-std::map<std::pair<long long, long long>, CellValue> readBlock(const SheetCells* cells, const Block& block) {
+std::map<std::pair<long long, long long>, CellValue> readBlock(const SheetCells* cells, const Block& block,
+                                                               const JsonValue* styles) {
     std::map<std::pair<long long, long long>, CellValue> values;
     if (!cells) return values;
     JsonAllocator pool{65536};
@@ -158,10 +166,12 @@ std::map<std::pair<long long, long long>, CellValue> readBlock(const SheetCells*
         for (auto cell = doc.MemberBegin(); cell != doc.MemberEnd(); ++cell) {
             const std::optional<long long> column = indexKey(keyOf(cell->name), kMaxColumns);
             if (!column || *column < block.startColumn || *column > block.endColumn) continue;
-            const CellContent content = cellContentOf(cellFieldsOf(cell->value), scratch);
+            const CellFields fields = cellFieldsOf(cell->value);
+            const CellContent content = cellContentOf(fields, scratch);
             CellValue value;
             value.kind = content.kind;
             value.number = content.number;
+            if (content.kind == CellKind::Number) value.format.assign(formatPatternOf(fields.s, styles));
             if (content.kind == CellKind::Text || content.kind == CellKind::Unconvertible) value.text.assign(content.text);
             if (content.kind == CellKind::Boolean) value.text = content.flag ? "TRUE" : "FALSE";
             values[{row.row, *column}] = std::move(value);
@@ -231,7 +241,20 @@ void appendPoint(std::string& out, long long index, const CellValue& value) {
     out += "</c:v></c:pt>";
 }
 
-// Categories as numbers when every filled cell holds one, else as texts.
+// The number format the categories show with: the first category cell's (a column of dates has one
+// format), General when there is none.
+std::string categoryFormat(const BlockValues& values, const Block& block) {
+    std::string format;
+    bool found = false;
+    forEachInColumn(values, block, block.startColumn, [&](long long, const CellValue& value) {
+        if (found || value.kind != CellKind::Number) return;
+        found = true;
+        format = value.format;
+    });
+    return format.empty() ? "General" : format;
+}
+
+// Categories as numbers in their cells' format when every filled cell holds one, else as texts.
 void appendCategories(std::string& out, const BlockValues& values, const Block& block, std::string_view sheetName) {
     bool numeric = true;
     forEachInColumn(values, block, block.startColumn, [&](long long, const CellValue& value) {
@@ -240,7 +263,12 @@ void appendCategories(std::string& out, const BlockValues& values, const Block& 
     out += "<c:cat>";
     out += numeric ? "<c:numRef>" : "<c:strRef>";
     appendText(out, "f", formulaFor(sheetName, block.startRow, block.endRow, block.startColumn));
-    out += numeric ? "<c:numCache><c:formatCode>General</c:formatCode>" : "<c:strCache>";
+    if (numeric) {
+        out += "<c:numCache>";
+        appendText(out, "formatCode", categoryFormat(values, block));
+    } else {
+        out += "<c:strCache>";
+    }
     appendVal(out, "ptCount", block.endRow - block.startRow + 1);
     forEachInColumn(values, block, block.startColumn,
                     [&](long long row, const CellValue& value) { appendPoint(out, row - block.startRow, value); });
@@ -295,10 +323,9 @@ void appendSeriesName(std::string& out, const CellValue& name, long long row, lo
 
 // As the window draws it: one series per column after the first (the categories), a one-column block
 // being one series; a header row names the series and is no category.
-void appendSeries(std::string& out, std::string_view chartType, const std::optional<Block>& block,
-                  std::string_view sheetName, const SheetCells* cells) {
+void appendSeries(std::string& out, std::string_view chartType, const BlockValues& values, const std::optional<Block>& block,
+                  std::string_view sheetName) {
     if (!block) return;
-    const BlockValues values = readBlock(cells, *block);
     const bool categories = block->endColumn > block->startColumn;
     long long index = 0;
     const long long firstColumn = categories ? block->startColumn + 1 : block->startColumn;
@@ -321,15 +348,23 @@ void appendSeries(std::string& out, std::string_view chartType, const std::optio
     }
 }
 
-constexpr std::string_view kAxes =
-    "<c:catAx><c:axId val=\"500010\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
-    "<c:axPos val=\"b\"/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
-    "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"500020\"/><c:crosses val=\"autoZero\"/>"
+constexpr std::string_view kAxesRest =
+    "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"500020\"/><c:crosses val=\"autoZero\"/>"
     "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>"
     "<c:valAx><c:axId val=\"500020\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
     "<c:axPos val=\"l\"/><c:majorGridlines/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>"
     "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"
     "<c:crossAx val=\"500010\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx>";
+
+// The category axis labels in the categories' own format.
+void appendAxes(std::string& out, std::string_view categoryFormat) {
+    out += "<c:catAx><c:axId val=\"500010\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+           "<c:axPos val=\"b\"/><c:numFmt formatCode=\"";
+    appendEscapeXmlAttribute(out, categoryFormat);
+    out += "\" sourceLinked=\"1\"/>";
+    out += kAxesRest;
+}
+
 constexpr std::string_view kAxisIds = "<c:axId val=\"500010\"/><c:axId val=\"500020\"/>";
 
 // The sheet whose cells the chart shows: the named one, else the chart's own; nullptr when the named
@@ -364,20 +399,25 @@ ChartPart builtChartPart(const JsonValue* chart, const std::optional<Block>& blo
     out += title.empty() ? "<c:autoTitleDeleted val=\"1\"/>" : "<c:autoTitleDeleted val=\"0\"/>";
     out += "<c:plotArea><c:layout/>";
     std::string series;
-    if (sheet) appendSeries(series, chartType, block, sheet->name, source.dom.cellsOf(sheet->sheet));
+    std::string format = "General";
+    if (sheet && block) {
+        const BlockValues values = readBlock(source.dom.cellsOf(sheet->sheet), *block, member(&source.dom.doc, "styles"));
+        appendSeries(series, chartType, values, block, sheet->name);
+        if (block->endColumn > block->startColumn) format = categoryFormat(values, *block);
+    }
     if (chartType == "pie") {
         out += "<c:pieChart><c:varyColors val=\"1\"/>" + series + "<c:firstSliceAng val=\"0\"/></c:pieChart>";
     } else if (chartType == "line") {
         out += "<c:lineChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" + series + "<c:marker val=\"1\"/>";
         out += kAxisIds;
         out += "</c:lineChart>";
-        out += kAxes;
+        appendAxes(out, format);
     } else {
         out += "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" + series +
                "<c:gapWidth val=\"150\"/>";
         out += kAxisIds;
         out += "</c:barChart>";
-        out += kAxes;
+        appendAxes(out, format);
     }
     out += "</c:plotArea><c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend><c:plotVisOnly val=\"1\"/>"
            "<c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";

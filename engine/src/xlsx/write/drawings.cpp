@@ -126,6 +126,27 @@ void appendAnchorStart(std::string& out, const JsonValue& record, bool absolute,
     appendPoint(out, "to", end);
 }
 
+// The component's crop (what is cut off each side, in pixels of the drawn box) as the file's: each
+// side in thousandths of a percent of the whole picture. Nothing without a cut or for a cut that
+// does not fit.
+void appendCrop(std::string& out, const JsonValue& record) {
+    const JsonValue* crop = member(&record, "srcRect");
+    if (!crop || !crop->IsObject()) return;
+    const double left = pixels(member(crop, "left")), top = pixels(member(crop, "top"));
+    const double right = pixels(member(crop, "right")), bottom = pixels(member(crop, "bottom"));
+    const double width = pixels(member(&record, "width")), height = pixels(member(&record, "height"));
+    if (left < 0 || top < 0 || right < 0 || bottom < 0 || width <= 0 || height <= 0) return;
+    if (left + top + right + bottom == 0) return;
+    const auto share = [](double cut, double whole) { return static_cast<long long>(std::llround(cut / whole * 100000)); };
+    const double wholeWidth = width + left + right, wholeHeight = height + top + bottom;
+    out += "<a:srcRect";
+    if (left > 0) appendIntAttribute(out, "l", share(left, wholeWidth));
+    if (top > 0) appendIntAttribute(out, "t", share(top, wholeHeight));
+    if (right > 0) appendIntAttribute(out, "r", share(right, wholeWidth));
+    if (bottom > 0) appendIntAttribute(out, "b", share(bottom, wholeHeight));
+    out += "/>";
+}
+
 bool isChart(const JsonValue& record) {
     const auto type = numberOf(member(&record, "drawingType"));
     const JsonValue* chart = member(&record, "chart");
@@ -202,12 +223,16 @@ bool buildPart(const JsonValue& list, DrawingPart& part, DrawingParts& parts, co
         appendAnchorStart(anchors, record, absolute, false, sizes);
         anchors += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr";
         appendIntAttribute(anchors, "id", 2 + k);
-        anchors += " name=\"" + pictureName(record, k) + "\"/><xdr:cNvPicPr/></xdr:nvPicPr>";
+        anchors += " name=\"" + pictureName(record, k) + "\"/>";
+        anchors += isTruthy(member(&record, "lockAspectRatio")) ? "<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+                                                                : "<xdr:cNvPicPr/></xdr:nvPicPr>";
         anchors += "<xdr:blipFill><a:blip xmlns:r=\"";
         anchors += kRelationshipsNs;
         anchors += "\" r:embed=\"rId";
         appendInt(anchors, k + 1);
-        anchors += "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+        anchors += "\"/>";
+        appendCrop(anchors, record);
+        anchors += "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
                    "<xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext";
         appendIntAttribute(anchors, "cx", pixelsToEmu(pixels(member(&record, "width"))));
         appendIntAttribute(anchors, "cy", pixelsToEmu(pixels(member(&record, "height"))));

@@ -126,18 +126,34 @@ bool sameRange(const JsonValue* a, const JsonValue* b) {
     return true;
 }
 
-// The component does not apply top-10 and dynamic filters and leaves them out of its list: the sheet's
+// The component does not apply top-10, dynamic and icon filters, nor a colour filter it cannot match
+// (kept with its format as `colorFilter`), and leaves them out of its list: the sheet's
 // record from the file still has them, and while the filter covers the same range they are kept, for
 // the columns the component gave no criteria of its own.
 void keepFileOnlyColumns(JsonValue& columns, const JsonValue* fileFilter, const JsonValue& ref, Allocator& allocator) {
     const JsonValue* fileColumns = member(fileFilter, "filterColumns");
     if (!fileColumns || !fileColumns->IsArray() || !sameRange(member(fileFilter, "ref"), &ref)) return;
     for (const JsonValue& column : fileColumns->GetArray()) {
-        if (!member(&column, "top10") && !member(&column, "dynamicFilter")) continue;
+        if (!member(&column, "top10") && !member(&column, "dynamicFilter") && !member(&column, "iconFilter") &&
+            !member(&column, "colorFilter")) {
+            continue;
+        }
         const std::optional<double> colId = numberOf(member(&column, "colId"));
         bool taken = false;
         for (const JsonValue& own : columns.GetArray()) taken = taken || numberOf(member(&own, "colId")) == colId;
-        if (colId && !taken) columns.PushBack(JsonValue(column, allocator), allocator);
+        if (!colId || taken) continue;
+        // In the column's place, so that the file lists its columns in order.
+        JsonValue ordered(rapidjson::kArrayType);
+        bool placed = false;
+        for (JsonValue& own : columns.GetArray()) {
+            if (!placed && numberOf(member(&own, "colId")).value_or(0) > *colId) {
+                ordered.PushBack(JsonValue(column, allocator), allocator);
+                placed = true;
+            }
+            ordered.PushBack(own, allocator);
+        }
+        if (!placed) ordered.PushBack(JsonValue(column, allocator), allocator);
+        columns = ordered;
     }
 }
 
