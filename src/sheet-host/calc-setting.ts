@@ -1,14 +1,15 @@
-// Which engine calculates the workbook's formulas: the component's own (the default), or ours, in a
-// worker beside the window, while ours is brought to match the component's everywhere.
+// Which engine calculates the workbook's formulas: ours (the default), in a worker beside the window,
+// or the component's own, still selectable while ours is brought to match it everywhere.
 export const CALCULATION_SETTING_KEY = 'tovals.calculation';
 export const ENGINE_CALCULATION = 'engine';
+export const COMPONENT_CALCULATION = 'component';
 
 export function engineCalculationOn(storage: Pick<Storage, 'getItem'> | undefined = globalThis.localStorage): boolean {
   try {
-    return storage?.getItem(CALCULATION_SETTING_KEY) === ENGINE_CALCULATION;
+    return storage?.getItem(CALCULATION_SETTING_KEY) !== COMPONENT_CALCULATION;
   } catch {
     // Web storage refused (a locked-down page): the default.
-    return false;
+    return true;
   }
 }
 
