@@ -1,5 +1,5 @@
 // The real app under Xvfb: file bytes over the binary channel of the app's scheme, and formulas
-// calculated by the component's worker.
+// calculated in a worker (ours by default, the component's when the setting asks for it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';

@@ -52,6 +52,9 @@ test('table references follow an edited input, its undo, and the save', async ()
     const read = () => ['D1', 'D2', 'D3', 'D4'].map((ref) => sheet.getRange(ref).getValue());
     await calc.whenSettled();
     const atOpen = read();
+    // D3's value, computed at open, is no change of the user's.
+    await new Promise((r) => setTimeout(r, 300));
+    const dirtyAtOpen = t.controller.getState().dirty;
     sheet.getRange('B3').setValue(100);
     await new Promise((r) => setTimeout(r, 0));
     await calc.whenSettled();
@@ -63,10 +66,11 @@ test('table references follow an edited input, its undo, and the save', async ()
     await api.executeCommand('univer.command.redo');
     await new Promise((r) => setTimeout(r, 0));
     const saved = await t.operations.saveWorkbookToPath(api, output, () => {});
-    return { opened: true, atOpen, edited, undone, formula: sheet.getRange('D1').getFormula(), saved: saved.ok };`, [input, output]);
+    return { opened: true, atOpen, dirtyAtOpen, edited, undone, formula: sheet.getRange('D1').getFormula(), saved: saved.ok };`, [input, output]);
   assert.deepEqual(result, {
     opened: true,
     atOpen: [60, 60, 2, 61],
+    dirtyAtOpen: false,
     edited: [140, 200, 2, 141],
     undone: [60, 60, 2, 61],
     formula: '=SUM(Sales[Amount])',
