@@ -62,6 +62,7 @@ void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view t
   removeFormulaAt(sheet, row, column);
   calculator_->detach(sheet, row, column);
   placeFormula(sheet, row, column, text);
+  store_.cells.back().flags |= kEdited;
   calculator_->cellChanged(sheet, row, column);
 }
 
