@@ -75,6 +75,12 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
   };
 }
 
+const CALCULATION_START = 'formula.mutation.set-formula-calculation-start';
+
+function isForcedCalculation(mutation: { id: string; params?: unknown }): boolean {
+  return mutation.id === CALCULATION_START && (mutation.params as { forceCalculation?: unknown } | null | undefined)?.forceCalculation === true;
+}
+
 function unitOf(params: unknown): string | null {
   const unitId = (params as { unitId?: unknown } | null | undefined)?.unitId;
   return typeof unitId === 'string' ? unitId : null;
@@ -207,6 +213,14 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
 
   grid.onMutation((mutation, options) => {
     if (mutation.type !== undefined && mutation.type !== MUTATION_TYPE) return;
+    if (isForcedCalculation(mutation)) {
+      // The component asked for everything to be calculated again (its facade's executeCalculation).
+      for (const [unitId, state] of books) {
+        state.queue.push({ op: 'recalculateAll' });
+        schedule(unitId, state);
+      }
+      return;
+    }
     const unitId = unitOf(mutation.params);
     const state = unitId ? books.get(unitId) : undefined;
     if (!unitId || !state) return;
