@@ -1,6 +1,6 @@
 // The real app under Xvfb on the generated 100,000 x 20 workbook: an edit's dependent value (one input
 // set in the grid -> its formula's new value in the grid), with the component's calculation and with
-// ours (web-storage setting tovals.calculation = engine), each in a fresh app; LibreOffice's figure for
+// ours (web-storage setting tovals.calculation = component or engine), each in a fresh app; LibreOffice's figure for
 // the same edits is added by scripts/bench-calc-app. Prints JSON: {component, engine, editRows, editValues}.
 import { parseArgs } from 'node:util';
 import path from 'node:path';
@@ -47,10 +47,9 @@ async function appEdits(engine) {
       await session.setTimeouts({ script: 900_000 });
       const ready = `document.documentElement.dataset.tovalsGrid === 'ready' && !document.querySelector('.tovals-splash')`;
       await session.waitFor(ready, 120_000);
-      if (engine) {
-        await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
-        await session.waitFor(`${ready} && !!window.__tovalsCalculation`, 120_000);
-      }
+      // Each run names its calculation: ours is the default.
+      await session.execute(`localStorage.setItem('tovals.calculation', '${engine ? 'engine' : 'component'}'); location.reload();`);
+      await session.waitFor(engine ? `${ready} && !!window.__tovalsCalculation` : `${ready} && !!window.__tovals?.handle`, 120_000);
       await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 120_000);
       return await runLong(session, `
         const [file, rows, values, engine] = args;
