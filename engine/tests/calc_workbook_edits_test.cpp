@@ -216,5 +216,18 @@ TEST(CalcWorkbookEdits, EditsAsJsonForThePage) {
   EXPECT_EQ(book.number("A1"), 3);
 }
 
+TEST(CalcWorkbookEdits, TypedTextThatDoesNotParseShowsAnError) {
+  TestBook book({{"Main", {{"A1", 5.0}, {"B1", "=A1*2"}}}});
+  // Typed over a value its reader used: the reader no longer sees the 5.
+  const std::string answer = workbook::applyEditsJson(book.book, R"j([
+      {"op":"formula","sheet":"s0","row":0,"column":0,"f":"=1+"}])j");
+  EXPECT_EQ(answer,
+            R"j({"changed":[{"sheet":"s0","row":0,"column":0,"v":"#VALUE!","t":1},{"sheet":"s0","row":0,"column":1,"v":"#VALUE!","t":1}],)j"
+            R"j("warnings":["formula does not parse: =1+"]})j");
+  // Mended, it calculates again.
+  workbook::applyEditsJson(book.book, R"j([{"op":"formula","sheet":"s0","row":0,"column":0,"f":"=1+2"}])j");
+  EXPECT_EQ(book.number("B1"), 6);
+}
+
 }  // namespace
 }  // namespace tovals::calc::testing

@@ -130,6 +130,21 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     expect(book.value('s1', 0, 1)).toBe(6);
   });
 
+  it("recalculates everything, cached values included, when the component's calculation is forced", async () => {
+    const book = grid({ s1: new Map<string, ComponentCell>([['0,0', { v: 2, t: 2 }], ['0,1', { f: '=A1*3', v: 99, t: 2 }]]) });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    expect(book.value('s1', 0, 1)).toBe(99);
+    // A start that is not forced names its dirty cells: those come to the engine as their own edits.
+    book.mutate('formula.mutation.set-formula-calculation-start', { forceCalculation: false });
+    await calc.whenSettled();
+    expect(book.value('s1', 0, 1)).toBe(99);
+    book.mutate('formula.mutation.set-formula-calculation-start', { forceCalculation: true });
+    await calc.whenSettled();
+    expect(book.value('s1', 0, 1)).toBe(6);
+  });
+
   it('moves references with inserted rows and renamed sheets, and gives #REF! for deleted ones', async () => {
     const book = grid({
       s1: new Map<string, ComponentCell>([['0,0', { v: 4, t: 2 }], ['1,0', { v: 6, t: 2 }], ['0,1', { f: '=SUM(A1:A2)', v: 10, t: 2 }]]),

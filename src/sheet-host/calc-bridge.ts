@@ -3,13 +3,16 @@
 // executes becomes the engine's edits, and the cells the engine answers are written back as the
 // component writes its own results (a set-range-values mutation marked as a formula result, so that
 // undo, the dirty mark and the save path treat them as they do today).
-import { ICommandService, IUniverInstanceService, UniverInstanceType, type Univer } from '@univerjs/presets';
+import { ICommandService, IUniverInstanceService, ObjectMatrix, UniverInstanceType, type Univer } from '@univerjs/presets';
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
 import { mutationOutcome, type ComponentCell, type DefinedNames, type EngineEdit, type WorkbookReader } from './calc-mutations';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
+// Marks cells changed for the component's own formulas (conditional formats, validation rules): results
+// written locally start none of their calculations by themselves.
+const TRIGGER_CALCULATION = 'formula.mutation.set-trigger-formula-calculation-start';
 export const RESULT_OPTIONS = { onlyLocal: true, fromFormula: true, applyFormulaCalculationResult: true } as const;
 const MUTATION_TYPE = 2;
 // The component writes an error result as a forced string (type 4), as its grid expects.
@@ -84,6 +87,12 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
       return (raw && grid.workbook(unitId)?.getStyles?.()?.getStyleByCell(raw)?.n?.pattern) || '';
     },
   };
+}
+
+const CALCULATION_START = 'formula.mutation.set-formula-calculation-start';
+
+function isForcedCalculation(mutation: { id: string; params?: unknown }): boolean {
+  return mutation.id === CALCULATION_START && (mutation.params as { forceCalculation?: unknown } | null | undefined)?.forceCalculation === true;
 }
 
 function unitOf(params: unknown): string | null {
@@ -225,6 +234,14 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
 
   grid.onMutation((mutation, options) => {
     if (mutation.type !== undefined && mutation.type !== MUTATION_TYPE) return;
+    if (isForcedCalculation(mutation)) {
+      // The component asked for everything to be calculated again (its facade's executeCalculation).
+      for (const [unitId, state] of books) {
+        state.queue.push({ op: 'recalculateAll' });
+        schedule(unitId, state);
+      }
+      return;
+    }
     const unitId = unitOf(mutation.params);
     const state = unitId ? books.get(unitId) : undefined;
     if (!unitId || !state) return;
@@ -274,6 +291,8 @@ export function componentGrid(univer: Univer): GridSide {
     formulaText: (unitId, sheet, row, column) => formulas?.getFormulaStringByCell(row, column, sheet, unitId) ?? null,
     writeResults: (unitId, subUnitId, cellValue) => {
       commands.syncExecuteCommand(SET_RANGE_VALUES, { unitId, subUnitId, cellValue }, RESULT_OPTIONS);
+      const dirtyRanges = new ObjectMatrix(cellValue).getDiscreteRanges().map((range) => ({ unitId, sheetId: subUnitId, range }));
+      commands.syncExecuteCommand(TRIGGER_CALCULATION, { dirtyRanges }, { onlyLocal: true });
     },
     writeSpills: (unitId, subUnitId, cells) => {
       if (!formulas) return;

@@ -1,14 +1,15 @@
-// Which engine calculates the workbook's formulas: the component's own (the default), or ours, in a
-// worker beside the window, while ours is brought to match the component's everywhere.
+// Which engine calculates the workbook's formulas: ours (the default), in a worker beside the window,
+// or the component's own, still selectable while ours is brought to match it everywhere.
 export const CALCULATION_SETTING_KEY = 'tovals.calculation';
 export const ENGINE_CALCULATION = 'engine';
+export const COMPONENT_CALCULATION = 'component';
 
 export function engineCalculationOn(storage: Pick<Storage, 'getItem'> | undefined = globalThis.localStorage): boolean {
   try {
-    return storage?.getItem(CALCULATION_SETTING_KEY) === ENGINE_CALCULATION;
+    return storage?.getItem(CALCULATION_SETTING_KEY) !== COMPONENT_CALCULATION;
   } catch {
     // Web storage refused (a locked-down page): the default.
-    return false;
+    return true;
   }
 }
 
@@ -16,9 +17,10 @@ export function engineCalculationOn(storage: Pick<Storage, 'getItem'> | undefine
 // with rows and columns) but computes nothing: ours does.
 export const QUIET_FORMULA_WORKER = 'formula-no-calculation';
 
-// The component's calculation trigger made to start nothing, in the formula worker and in the window:
-// the window's own trigger starts calculations in the worker too (the worker gets every mutation the
-// window executes, local ones included), after an open and for formulas set through the facade.
+// The component's calculation trigger made to start nothing in the formula worker (the worker gets
+// every mutation the window executes, local ones included). The window's trigger still starts the
+// worker's calculations of conditional formats and validation rules, which are computed there without
+// the cells' formulas.
 export function quietCalculationTrigger(prototype: unknown): void {
   const trigger = prototype as {
     _flush?: () => void;

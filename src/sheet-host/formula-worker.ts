@@ -5,7 +5,7 @@ import { UniverSheetsCoreWorkerPreset } from '@univerjs/preset-sheets-core/worke
 import { UniverSheetsFilterWorkerPreset } from '@univerjs/preset-sheets-filter/worker';
 import { WebWorkerRemoteInstanceService } from '@univerjs/rpc';
 import { CommandType, createUniver, ICommandService, LocaleType, UniverInstanceType } from '@univerjs/presets';
-import { FormulaCalculationTriggerService, FormulaDataModel, FormulaDependencyGenerator } from '@univerjs/engine-formula';
+import { CalculateController, FormulaCalculationTriggerService, FormulaDataModel, FormulaDependencyGenerator } from '@univerjs/engine-formula';
 import { createFormulaDataMemo, hasEntries, type FormulaDataByUnit } from './formula-data-memo';
 import { formulaParts } from './adapter/formula-groups';
 import { prepareForComponent } from './adapter/snapshot';
@@ -14,7 +14,38 @@ import { QUIET_FORMULA_WORKER, quietCalculationTrigger } from './calc-setting';
 
 // Our engine calculates instead: the edits that would start a calculation are let go. The worker keeps
 // the formula model that moves formula text with rows and columns.
-if ((self as { name?: string }).name === QUIET_FORMULA_WORKER) quietCalculationTrigger(FormulaCalculationTriggerService.prototype);
+if ((self as { name?: string }).name === QUIET_FORMULA_WORKER) {
+  quietCalculationTrigger(FormulaCalculationTriggerService.prototype);
+  // The window's own trigger still starts calculations here, for the formulas of conditional formats
+  // and validation rules, which stay the component's. They run without the cells' formulas: those
+  // results are ours (written back here too), and the component's would overwrite them with values
+  // worked out from inputs a step behind.
+  const calculate = CalculateController.prototype as unknown as {
+    _calculate?: (dirty: Record<string, unknown>) => unknown;
+    _calculateFormulaService?: { execute(params: Record<string, unknown>): unknown };
+  };
+  calculate._calculate = async function (this: typeof calculate, dirty: Record<string, unknown>) {
+    const { forceCalculation = false, dirtyRanges = [], dirtyNameMap = {}, dirtyDefinedNameMap = {}, dirtySuperTableMap = {} } = dirty;
+    const { dirtyUnitFeatureMap = {}, dirtyUnitOtherFormulaMap = {}, clearDependencyTreeCache = {}, maxIteration = 1 } = dirty;
+    this._calculateFormulaService?.execute({
+      formulaData: {},
+      arrayFormulaCellData: {},
+      arrayFormulaRange: {},
+      forceCalculate: forceCalculation,
+      dirtyRanges,
+      dirtyNameMap,
+      dirtyDefinedNameMap,
+      dirtySuperTableMap,
+      dirtyUnitFeatureMap,
+      dirtyUnitOtherFormulaMap,
+      clearDependencyTreeCache,
+      maxIteration,
+      isCalculateTreeModel: dirty.isCalculateTreeModel ?? false,
+      rowData: dirty.rowData,
+      externalReferences: dirty.externalReferences,
+    });
+  };
+}
 
 // The window sends workbooks and bulky mutations as text; the worker reads them back here.
 const remote = WebWorkerRemoteInstanceService.prototype as unknown as {

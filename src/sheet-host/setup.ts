@@ -31,8 +31,7 @@ import { buildEnglishLocale } from './english-locale';
 import { setComponentSteady } from './component-steady';
 import { openExternalLink } from './external-link';
 import { startCalculationInEngine, startCalculationWorker } from './calc-start';
-import { engineCalculationOn, QUIET_FORMULA_WORKER, quietCalculationTrigger } from './calc-setting';
-import { FormulaCalculationTriggerService } from '@univerjs/engine-formula';
+import { engineCalculationOn, QUIET_FORMULA_WORKER } from './calc-setting';
 import { followCalculations } from './formula-results';
 import { clearHoverOnLeave } from './hover-leave';
 import { followLinkSelections, type LinkSelectionFacade } from './link-selection';
@@ -76,7 +75,6 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   }
   const calculationPort = engineCalculationOn() ? startCalculationWorker() : null;
   const formulaWorker = startFormulaWorker(calculationPort ? () => createFormulaWorker(QUIET_FORMULA_WORKER) : undefined);
-  if (calculationPort && formulaWorker) quietCalculationTrigger(FormulaCalculationTriggerService.prototype);
 
   const { univer, univerAPI } = createUniver({
     theme: defaultTheme,

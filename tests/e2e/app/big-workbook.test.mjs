@@ -1,5 +1,5 @@
 // The real app under Xvfb: file bytes over the binary channel of the app's scheme, and formulas
-// calculated by the component's worker.
+// calculated in a worker (ours by default, the component's when the setting asks for it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -157,4 +157,18 @@ test('a filled-down column from a file recalculates after an edit and is saved w
   }
   assert.deepEqual(wrong.slice(0, 5), []);
   assert.equal(data.getCell('B2999').result, 120);
+});
+
+test("the setting still selects the component's calculation", async () => {
+  await session.execute(`localStorage.setItem('tovals.calculation', 'component'); location.reload();`);
+  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovals?.handle && !document.querySelector('.tovals-splash')`, 90000);
+  const result = await session.run(`
+    const api = window.__tovals.handle.univerAPI;
+    const sheet = api.getActiveWorkbook().getActiveSheet();
+    sheet.getRange('A1').setValue(4);
+    sheet.getRange('B1').setValue({ f: '=A1*3' });
+    for (let i = 0; i < 200 && sheet.getRange('B1').getValue() !== 12; i++) await new Promise((r) => setTimeout(r, 50));
+    return { ours: window.__tovalsCalculation !== undefined, value: sheet.getRange('B1').getValue() };`);
+  await session.execute(`localStorage.removeItem('tovals.calculation');`);
+  assert.deepEqual(result, { ours: false, value: 12 });
 });

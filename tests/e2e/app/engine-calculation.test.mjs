@@ -52,6 +52,9 @@ test('table references follow an edited input, its undo, and the save', async ()
     const read = () => ['D1', 'D2', 'D3', 'D4'].map((ref) => sheet.getRange(ref).getValue());
     await calc.whenSettled();
     const atOpen = read();
+    // D3's value, computed at open, is no change of the user's.
+    await new Promise((r) => setTimeout(r, 300));
+    const dirtyAtOpen = t.controller.getState().dirty;
     sheet.getRange('B3').setValue(100);
     await new Promise((r) => setTimeout(r, 0));
     await calc.whenSettled();
@@ -63,10 +66,11 @@ test('table references follow an edited input, its undo, and the save', async ()
     await api.executeCommand('univer.command.redo');
     await new Promise((r) => setTimeout(r, 0));
     const saved = await t.operations.saveWorkbookToPath(api, output, () => {});
-    return { opened: true, atOpen, edited, undone, formula: sheet.getRange('D1').getFormula(), saved: saved.ok };`, [input, output]);
+    return { opened: true, atOpen, dirtyAtOpen, edited, undone, formula: sheet.getRange('D1').getFormula(), saved: saved.ok };`, [input, output]);
   assert.deepEqual(result, {
     opened: true,
     atOpen: [60, 60, 2, 61],
+    dirtyAtOpen: false,
     edited: [140, 200, 2, 141],
     undone: [60, 60, 2, 61],
     formula: '=SUM(Sales[Amount])',
@@ -149,5 +153,63 @@ test('rows inserted, deleted, sorted and moved, names and sheets renamed: depend
     renamed: ['=Shapes!A3+1', 8],
     spilled: [2, 4, 6, null],
     shrunk: [2, 4, null],
+  });
+});
+
+test("the component's formulas of conditional formats and validation follow our results; it computes no cell itself", async () => {
+  const result = await session.run(`
+    const calc = window.__tovalsCalculation;
+    const api = window.__tovals.handle.univerAPI;
+    const wb = api.getActiveWorkbook();
+    const sheet = wb.insertSheet('Rules');
+    wb.setActiveSheet(sheet);
+    const settle = async () => {
+      await new Promise((r) => setTimeout(r, 0));
+      await calc.whenSettled();
+    };
+    // The component's own results carry the formulas they were computed for.
+    const theirs = [];
+    const listening = wb.onCommandExecuted((command) => {
+      if (command.id === 'sheet.mutation.set-range-values' && command.params?.sourceFormulaData) theirs.push(JSON.stringify(command.params.cellValue));
+    });
+    const fill = (ref) => JSON.stringify(sheet.getSheet().getCell(...ref)?.s?.bg?.rgb ?? null);
+    // The rules' formulas are worked out a moment after the cells they read.
+    const until = async (read, want) => {
+      for (let i = 0; i < 100 && read() !== want; i++) await new Promise((r) => setTimeout(r, 50));
+      return read();
+    };
+    sheet.getRange('A1').setValue(5);
+    sheet.getRange('B1').setValue({ f: '=A1*2' });
+    sheet.getRange('C1').setValue({ f: '=B1+A1' });
+    await settle();
+    sheet.addConditionalFormattingRule(sheet.newConditionalFormattingRule().whenFormulaSatisfied('=B1>8')
+      .setBackground('#ff0000').setRanges([sheet.getRange('B1').getRange()]).build());
+    sheet.getRange('D1').setDataValidation(api.newDataValidation().requireFormulaSatisfied('=D1>C1').build());
+    sheet.getRange('D1').setValue(20);
+    await settle();
+    const red = JSON.stringify('rgb(255,0,0)');
+    const out = { at: [await until(() => fill([0, 1]), red), JSON.stringify(await sheet.getRange('D1').getValidatorStatus())] };
+    sheet.getRange('A1').setValue(3);
+    await settle();
+    out.lower = [sheet.getRange('B1').getValue(), await until(() => fill([0, 1]), 'null')];
+    sheet.getRange('A1').setValue(8);
+    await settle();
+    out.higher = [sheet.getRange('C1').getValue(), await until(() => fill([0, 1]), red)];
+    let status;
+    for (let i = 0; i < 100; i++) {
+      status = JSON.stringify(await sheet.getRange('D1').getValidatorStatus());
+      if (status.includes('invalid')) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    out.invalid = status;
+    listening.dispose();
+    out.theirs = theirs;
+    return out;`);
+  assert.deepEqual(result, {
+    at: [JSON.stringify('rgb(255,0,0)'), '[["valid"]]'],
+    lower: [6, 'null'],
+    higher: [24, JSON.stringify('rgb(255,0,0)')],
+    invalid: '[["invalid"]]',
+    theirs: [],
   });
 });

@@ -84,6 +84,7 @@ void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view t
   removeFormulaAt(sheet, row, column);
   calculator_->detach(sheet, row, column);
   placeFormula(sheet, row, column, text);
+  store_.cells.back().flags |= kEdited;
   calculator_->cellChanged(sheet, row, column);
 }
 
@@ -91,7 +92,8 @@ bool CalcWorkbook::holdsFormula(int sheet, int row, int column, std::string_view
   const CellSlot* slot = slotAt(store_, sheet, row, column);
   if (!slot || !slot->formula) return false;
   const FormulaCell& cell = store_.cells[slot->formula - 1];
-  if (cell.removed || cell.flags != 0) return false;
+  // An array entered over cells is another kind of formula than the same text in one cell.
+  if (cell.removed || (cell.flags & kLegacyArray)) return false;
   const SharedFormula& shared = store_.formulas[cell.shared];
   if (shared.origin.sheet != sheet) return false;
   std::string withEquals;

@@ -461,6 +461,13 @@ void Calculator::evaluate(std::uint32_t index) {
   const SharedFormula& shared = store_.formulas[cell.shared];
   if (!shared.formula) {
     cell.state = FormulaState::Clean;  // text that does not parse keeps the value its writer cached
+    // Typed text that does not parse has no such value: it shows an error, not what the cell held before.
+    CellSlot& slot = slotFor(store_, cell.sheet, cell.row, cell.column);
+    const Value invalid = Value::fromError(ErrorCode::Value);
+    if ((cell.flags & kEdited) && !sameSlotValue(store_, slot, invalid)) {
+      setSlotValue(store_, slot, invalid);
+      noteChanged(cell.sheet, cell.row, cell.column);
+    }
     return;
   }
   if (shared.readsOtherWorkbooks) {

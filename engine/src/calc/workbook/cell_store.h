@@ -114,6 +114,7 @@ enum FormulaFlags : std::uint8_t {
   kLegacyArray = 1u << 1,  // entered over arrayRows x arrayColumns cells from its own cell
   kCircular = 1u << 2,     // found in a circular reference in this calculation
   kSpillBlocked = 1u << 3, // its array result could not spill: it shows #SPILL!
+  kEdited = 1u << 4,       // typed, not read from a file: no value cached by a writer to fall back on
 };
 
 // A cell holding a formula.
