@@ -122,6 +122,33 @@ std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson) {
         if (op == "setName") book.setName(name, index, text);
         else book.removeName(name, index);
       });
+    } else if (op == "setRowsHidden") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      const int first = integerOf(edit, "first", i, 0, kMaxRows - 1);
+      const int last = integerOf(edit, "last", i, first, kMaxRows - 1);
+      std::vector<std::pair<int, int>> hidden;
+      const JsonValue* runs = member(&edit, "hidden");
+      if (runs && !runs->IsArray()) fail(i, "hidden is not a list");
+      if (runs) {
+        for (const JsonValue& run : runs->GetArray()) {
+          const std::optional<double> a = run.IsArray() && run.Size() == 2 ? numberOf(&run[0]) : std::nullopt;
+          const std::optional<double> b = run.IsArray() && run.Size() == 2 ? numberOf(&run[1]) : std::nullopt;
+          if (!a || !b || *a < first || *b > last || *a > *b || *a != static_cast<double>(static_cast<int>(*a)) ||
+              *b != static_cast<double>(static_cast<int>(*b))) {
+            fail(i, "bad hidden rows");
+          }
+          hidden.emplace_back(static_cast<int>(*a), static_cast<int>(*b));
+        }
+      }
+      steps.push_back([&book, id, first, last, hidden = std::move(hidden)] { book.setRowsHidden(sheetIndexOf(book, id), first, last, hidden); });
+    } else if (op == "setFilter") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      std::optional<std::pair<int, int>> rows;
+      if (member(&edit, "first") || member(&edit, "last")) {
+        const int first = integerOf(edit, "first", i, 0, kMaxRows - 1);
+        rows = std::pair<int, int>{first, integerOf(edit, "last", i, first, kMaxRows - 1)};
+      }
+      steps.push_back([&book, id, rows] { book.setSheetFilter(sheetIndexOf(book, id), rows); });
     } else if (op == "recalculateAll") {
       all = true;
     } else {

@@ -17,6 +17,10 @@ namespace tovals::calc::workbook {
 //   {"op":"removeSheet","sheet":"s1"}
 //   {"op":"setName","name":"Rate","text":"Data!$A$1","scope":"s1"}  (scope left out for the workbook)
 //   {"op":"removeName","name":"Rate"}
+//   {"op":"setRowsHidden","sheet":"s1","first":3,"last":9,"hidden":[[4,5],[9,9]]}  rows 3-9 shown but
+//       the runs given (inclusive, within first..last)
+//   {"op":"setFilter","sheet":"s1","first":1,"last":20}  rows the sheet's filter covers, its header row
+//       left out; without first and last the sheet has no filter
 //   {"op":"recalculateAll"}
 // Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...},...],"warnings":[...]}. A list that
 // is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied.

@@ -229,6 +229,46 @@ void CalcWorkbook::deleteColumns(int sheet, int column, int count) {
   if (count > 0) restructure(sheet, false, column, -count);
 }
 
+void CalcWorkbook::setRowsHidden(int sheet, int first, int last, const std::vector<std::pair<int, int>>& hidden) {
+  if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  if (first < 0 || last >= kMaxRows || first > last) throw EngineError("calculation: no such rows");
+  std::vector<bool>& rows = store_.sheets[static_cast<std::size_t>(sheet)].hiddenRows;
+  // Only rows whose state changes matter: a filter applied again hides the same rows.
+  int changedFirst = kMaxRows;
+  int changedLast = -1;
+  auto put = [&](int row, bool on) {
+    const auto at = static_cast<std::size_t>(row);
+    const bool was = at < rows.size() && rows[at];
+    if (was == on) return;
+    if (at >= rows.size()) rows.resize(at + 1, false);
+    rows[at] = on;
+    changedFirst = std::min(changedFirst, row);
+    changedLast = std::max(changedLast, row);
+  };
+  std::vector<bool> wanted(static_cast<std::size_t>(last - first + 1), false);
+  for (const auto& [a, b] : hidden) {
+    for (int row = std::max(a, first); row <= std::min(b, last); ++row) wanted[static_cast<std::size_t>(row - first)] = true;
+  }
+  for (int row = first; row <= last; ++row) put(row, wanted[static_cast<std::size_t>(row - first)]);
+  calculator_->rowsVisibilityChanged(sheet, changedFirst, changedLast);
+}
+
+void CalcWorkbook::setSheetFilter(int sheet, std::optional<std::pair<int, int>> rows) {
+  if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  SheetCells& cells = store_.sheets[static_cast<std::size_t>(sheet)];
+  std::optional<std::pair<int, int>> before;
+  if (cells.sheetFilter) {
+    before = cells.filterRows.front();
+    cells.filterRows.erase(cells.filterRows.begin());
+  }
+  cells.sheetFilter = rows && rows->first <= rows->second;
+  if (cells.sheetFilter) cells.filterRows.insert(cells.filterRows.begin(), *rows);
+  if (before == (cells.sheetFilter ? rows : std::nullopt)) return;
+  // Hidden rows in either range change between filtered and hidden by hand.
+  if (before) calculator_->rowsVisibilityChanged(sheet, before->first, before->second);
+  if (cells.sheetFilter) calculator_->rowsVisibilityChanged(sheet, rows->first, rows->second);
+}
+
 void CalcWorkbook::addSheet(std::string_view id, std::string_view name) {
   if (sheetIndex(name)) throw EngineError("calculation: a sheet named " + std::string(name) + " exists");
   SheetCells cells;

@@ -28,6 +28,12 @@ class CalcWorkbook {
   void deleteRows(int sheet, int row, int count);
   void insertColumns(int sheet, int column, int count);
   void deleteColumns(int sheet, int column, int count);
+  // Row visibility: rows first..last are shown but for the inclusive runs in `hidden`. Only formulas
+  // that skip hidden rows and read those rows recompute.
+  void setRowsHidden(int sheet, int first, int last, const std::vector<std::pair<int, int>>& hidden);
+  // The rows the sheet's own filter covers (its header row left out), or none when the filter went:
+  // a hidden row in them counts as filtered (SUBTOTAL 1-11 skip it too).
+  void setSheetFilter(int sheet, std::optional<std::pair<int, int>> rows);
   // Sheets; names (text without "=", scope -1 for the workbook).
   void addSheet(std::string_view id, std::string_view name);
   void renameSheet(int sheet, std::string_view name);
