@@ -6,7 +6,7 @@
 import { ICommandService, IUniverInstanceService, UniverInstanceType, type Univer } from '@univerjs/presets';
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
-import { mutationOutcome, type ComponentCell, type DefinedNames, type EngineEdit, type WorkbookReader } from './calc-mutations';
+import { mutationOutcome, newMemory, type ComponentCell, type EngineEdit, type MappingMemory, type WorkbookReader } from './calc-mutations';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
@@ -27,6 +27,8 @@ interface Worksheet {
   getCellRaw(row: number, column: number): ComponentCell | null | undefined;
   getMaxColumns(): number;
   getMaxRows(): number;
+  getRowFiltered?(row: number): boolean;
+  getRowRawVisible?(row: number): boolean;
 }
 interface Workbook {
   getSheetBySheetId(id: string): Worksheet | null | undefined;
@@ -37,6 +39,8 @@ interface Workbook {
 export interface GridSide {
   workbook(unitId: string): Workbook | null | undefined;
   formulaText(unitId: string, sheet: string, row: number, column: number): string | null | undefined;
+  // The sheet's filter range, its header row included.
+  filterRange?(unitId: string, sheet: string): { startRow: number; endRow: number } | null;
   writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, { v: unknown; t?: number }>>): void;
   // Cells an array formula spills into, shown as the component shows its own spills (beside the cell,
   // not in it); null drops a cell's spilled value.
@@ -49,7 +53,7 @@ interface BookState {
   book: Promise<number | null>;
   queue: EngineEdit[];
   reload: boolean;
-  names: DefinedNames;
+  memory: MappingMemory;
   scheduled: boolean;
 }
 
@@ -69,6 +73,11 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
     formulaText: (id, row, column) => grid.formulaText(unitId, id, row, column),
     columnCount: (id) => sheet(id)?.getMaxColumns() ?? 0,
     rowCount: (id) => sheet(id)?.getMaxRows() ?? 0,
+    rowHidden: (id, row) => {
+      const worksheet = sheet(id);
+      return !!worksheet && (worksheet.getRowFiltered?.(row) === true || worksheet.getRowRawVisible?.(row) === false);
+    },
+    filterRange: (id) => grid.filterRange?.(unitId, id) ?? null,
   };
 }
 
@@ -128,7 +137,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
   }
 
   function open(unitId: string, text: string): BookState {
-    const state: BookState = { book: Promise.resolve(null), queue: [], reload: false, names: new Map(), scheduled: false };
+    const state: BookState = { book: Promise.resolve(null), queue: [], reload: false, memory: newMemory(), scheduled: false };
     state.book = track(
       openBook(port, text).then(
         (opened) => {
@@ -150,7 +159,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     if (!workbook) return;
     void state.book.then((book) => (book === null ? false : closeBook(port, book)));
     const next = open(unitId, JSON.stringify(workbook.getSnapshot()));
-    next.names = state.names;
+    next.memory = state.memory;
     // The grid's values of formulas may be the stale ones the engine was to replace.
     next.queue.push({ op: 'recalculateAll' });
     schedule(unitId, next);
@@ -207,7 +216,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const unitId = unitOf(mutation.params);
     const state = unitId ? books.get(unitId) : undefined;
     if (!unitId || !state) return;
-    const outcome = mutationOutcome(mutation, readerFor(grid, unitId), options, state.names);
+    const outcome = mutationOutcome(mutation, readerFor(grid, unitId), options, state.memory);
     if (outcome.kind === 'reload') state.reload = true;
     else if (outcome.edits.length > 0) state.queue.push(...outcome.edits);
     else return;
@@ -231,8 +240,9 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
   };
 }
 
-// The component's side of the bridge.
-export function componentGrid(univer: Univer): GridSide {
+// The component's side of the bridge. `filterService`: the filter plugin's service token, given by the
+// caller so that this module does not load the filter's UI.
+export function componentGrid(univer: Univer, filterService?: unknown): GridSide {
   const injector = univer.__getInjector();
   const units = injector.get(IUniverInstanceService);
   const commands = injector.get(ICommandService);
@@ -242,6 +252,13 @@ export function componentGrid(univer: Univer): GridSide {
     getArrayFormulaCellData(): SpillData;
     getArrayFormulaRange(): unknown;
   };
+  type Filters = { getFilterModel(unitId: string, sheet: string): { getRange(): { startRow: number; endRow: number } } | null };
+  let filters: Filters | null = null;
+  try {
+    filters = filterService ? (injector.get(filterService as Parameters<typeof injector.get>[0]) as unknown as Filters) : null;
+  } catch {
+    filters = null;
+  }
   let formulas: FormulaTexts | null = null;
   try {
     formulas = injector.get(FormulaDataModel) as unknown as FormulaTexts;
@@ -251,6 +268,13 @@ export function componentGrid(univer: Univer): GridSide {
   return {
     workbook: (unitId) => units.getUnit(unitId, UniverInstanceType.UNIVER_SHEET) as unknown as Workbook | null,
     formulaText: (unitId, sheet, row, column) => formulas?.getFormulaStringByCell(row, column, sheet, unitId) ?? null,
+    filterRange: (unitId, sheet) => {
+      try {
+        return filters?.getFilterModel(unitId, sheet)?.getRange() ?? null;
+      } catch {
+        return null;  // a filter model without its range yet
+      }
+    },
     writeResults: (unitId, subUnitId, cellValue) => {
       commands.syncExecuteCommand(SET_RANGE_VALUES, { unitId, subUnitId, cellValue }, RESULT_OPTIONS);
     },
