@@ -36,6 +36,8 @@ function grid(sheets: Record<string, Cells>) {
   let listener: Listener = () => {};
   const results: { sheet: string; row: number; column: number; v: unknown }[] = [];
   const spills = new Map<string, unknown>();
+  // Rows hidden by hand ("sheet!row"), rows the filter hides, and the filter's range.
+  const rows = { hidden: new Set<string>(), filtered: new Set<string>(), filter: null as { startRow: number; endRow: number } | null };
   const side: GridSide = {
     workbook: () => ({
       getSheetBySheetId: (id: string) =>
@@ -43,10 +45,13 @@ function grid(sheets: Record<string, Cells>) {
           getCellRaw: (row: number, column: number) => sheets[id].get(`${row},${column}`),
           getMaxColumns: () => 10,
           getMaxRows: () => 10,
+          getRowRawVisible: (row: number) => !rows.hidden.has(`${id}!${row}`),
+          getRowFiltered: (row: number) => rows.filtered.has(`${id}!${row}`),
         },
       getSnapshot: () => snapshot(sheets),
     }),
     formulaText: () => null,
+    filterRange: () => rows.filter,
     writeSpills: (_unit, sheet, cells) => {
       for (const { row, column, value } of cells) {
         if (value) spills.set(`${sheet}!${row},${column}`, value.v);
@@ -73,7 +78,7 @@ function grid(sheets: Record<string, Cells>) {
   };
   const mutate = (id: string, params: object) => listener({ id, type: 2, params: { unitId: 'wb', ...params } }, undefined);
   const value = (sheet: string, row: number, column: number) => sheets[sheet].get(`${row},${column}`)?.v;
-  return { side, write, mutate, value, results, sheets, spills };
+  return { side, write, mutate, value, results, sheets, spills, rows };
 }
 
 function snapshot(sheets: Record<string, Cells>) {
@@ -169,6 +174,37 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.write('s1', 1, 1, { v: 'mine', t: 1 });
     await calc.whenSettled();
     expect([book.value('s1', 0, 1), book.value('s1', 1, 1), [...book.spills]]).toEqual(['#SPILL!', 'mine', []]);
+  });
+
+  it('totals that skip hidden rows follow rows hidden by hand and by the filter', async () => {
+    const units = new Map<string, ComponentCell>([['0,0', { v: 'Units', t: 1 }], ['1,0', { v: 5, t: 2 }], ['2,0', { v: 7, t: 2 }], ['3,0', { v: 11, t: 2 }]]);
+    units.set('4,0', { f: '=SUBTOTAL(109,A2:A4)', v: 23, t: 2 });
+    units.set('5,0', { f: '=SUBTOTAL(9,A2:A4)', v: 23, t: 2 });
+    const book = grid({ s1: units });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    const totals = () => [book.value('s1', 4, 0), book.value('s1', 5, 0)];
+
+    book.rows.hidden.add('s1!2');
+    book.mutate('sheet.mutation.set-row-hidden', { subUnitId: 's1', ranges: [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 9 }] });
+    await calc.whenSettled();
+    expect(totals()).toEqual([16, 23]);
+
+    // A filter over A1:A4 hiding the row of 11: SUBTOTAL 9 skips what a filter hides.
+    book.rows.hidden.clear();
+    book.mutate('sheet.mutation.set-row-visible', { subUnitId: 's1', ranges: [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 9 }] });
+    book.rows.filter = { startRow: 0, endRow: 3 };
+    book.rows.filtered.add('s1!3');
+    book.mutate('sheet.mutation.set-filter-criteria', { subUnitId: 's1', col: 0, criteria: {} });
+    await calc.whenSettled();
+    expect(totals()).toEqual([12, 12]);
+
+    book.rows.filter = null;
+    book.rows.filtered.clear();
+    book.mutate('sheet.mutation.remove-filter', { subUnitId: 's1' });
+    await calc.whenSettled();
+    expect(totals()).toEqual([23, 23]);
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {
