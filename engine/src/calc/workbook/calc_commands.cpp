@@ -149,6 +149,37 @@ std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson) {
         rows = std::pair<int, int>{first, integerOf(edit, "last", i, first, kMaxRows - 1)};
       }
       steps.push_back([&book, id, rows] { book.setSheetFilter(sheetIndexOf(book, id), rows); });
+    } else if (op == "setTable") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      TableRecord table;
+      table.name = std::string(textOf(member(&edit, "name")).value_or(""));
+      if (table.name.empty()) fail(i, "no name");
+      const std::optional<Area> area = parseAreaText(textOf(member(&edit, "ref")).value_or(""));
+      if (!area) fail(i, "bad ref");
+      table.row1 = area->row1;
+      table.column1 = area->column1;
+      table.row2 = area->row2;
+      table.column2 = area->column2;
+      table.headerRows = member(&edit, "headerRows") ? integerOf(edit, "headerRows", i, 0, 1) : 1;
+      table.totalsRows = member(&edit, "totalsRows") ? integerOf(edit, "totalsRows", i, 0, 1) : 0;
+      const JsonValue* columns = member(&edit, "columns");
+      if (!columns || !columns->IsArray()) fail(i, "no columns");
+      for (const JsonValue& column : columns->GetArray()) {
+        const std::optional<std::string_view> name = textOf(&column);
+        if (!name || name->empty()) fail(i, "a column without a name");
+        table.columns.push_back({std::string(*name), {}});
+      }
+      if (static_cast<int>(table.columns.size()) != table.column2 - table.column1 + 1) fail(i, "the columns do not match the ref");
+      if (table.headerRows + table.totalsRows > table.row2 - table.row1 + 1) fail(i, "more header and total rows than rows");
+      const std::string was(textOf(member(&edit, "was")).value_or(""));
+      steps.push_back([&book, id, was, table = std::move(table)]() mutable {
+        table.sheet = sheetIndexOf(book, id);
+        book.setTable(was, table);
+      });
+    } else if (op == "removeTable") {
+      const std::optional<std::string_view> name = textOf(member(&edit, "name"));
+      if (!name || name->empty()) fail(i, "no name");
+      steps.push_back([&book, name = std::string(*name)] { book.removeTable(name); });
     } else if (op == "recalculateAll") {
       all = true;
     } else {

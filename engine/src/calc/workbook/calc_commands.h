@@ -21,9 +21,14 @@ namespace tovals::calc::workbook {
 //       the runs given (inclusive, within first..last)
 //   {"op":"setFilter","sheet":"s1","first":1,"last":20}  rows the sheet's filter covers, its header row
 //       left out; without first and last the sheet has no filter
+//   {"op":"setTable","sheet":"s1","name":"Sales","ref":"A1:C9","columns":["Item","Q1","Q2"],
+//       "headerRows":1,"totalsRows":0,"was":"Table1"}  a table made ("was" left out) or changed: a new
+//       name or columns renamed in place follow into the formulas that read it
+//   {"op":"removeTable","name":"Sales"}  its references in formulas become #REF!
 //   {"op":"recalculateAll"}
 // Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...},...],"warnings":[...]}. A list that
-// is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied.
+// is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied
+// (a table edit the workbook refuses, such as a name taken, throws while the list is applied).
 std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson);
 
 }  // namespace tovals::calc::workbook

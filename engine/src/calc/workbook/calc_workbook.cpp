@@ -3,6 +3,7 @@
 #include "calc/workbook/reference_shift.h"
 #include "calc/workbook/snapshot_load.h"
 #include "calc/workbook/snapshot_values.h"
+#include "calc/workbook/table_areas.h"
 #include "tovals/error.h"
 
 namespace tovals::calc::workbook {
@@ -267,6 +268,65 @@ void CalcWorkbook::setSheetFilter(int sheet, std::optional<std::pair<int, int>> 
   // Hidden rows in either range change between filtered and hidden by hand.
   if (before) calculator_->rowsVisibilityChanged(sheet, before->first, before->second);
   if (cells.sheetFilter) calculator_->rowsVisibilityChanged(sheet, rows->first, rows->second);
+}
+
+void CalcWorkbook::rewriteTableReferences(const TableRename& rename) {
+  // Every cell of a shared formula reads the same table; the text is the origin's.
+  for (SharedFormula& formula : store_.formulas) formula.text = renameTableInFormula(formula.text, formula.origin, rename);
+  for (DefinedName& defined : store_.names) {
+    defined.text = renameTableInFormula("=" + defined.text, CellPosition{defined.scope < 0 ? 0 : defined.scope, 0, 0}, rename).substr(1);
+  }
+}
+
+void CalcWorkbook::setTable(std::string_view was, const TableRecord& given) {
+  if (given.sheet < 0 || given.sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  if (given.name.empty()) throw EngineError("calculation: a table needs a name");
+  if (given.row1 < 0 || given.column1 < 0 || given.row2 >= kMaxRows || given.column2 >= kMaxColumns || given.row1 > given.row2 ||
+      given.column1 > given.column2) {
+    throw EngineError("calculation: table " + given.name + " has no such cells");
+  }
+  if (static_cast<int>(given.columns.size()) != given.column2 - given.column1 + 1) {
+    throw EngineError("calculation: table " + given.name + " names " + std::to_string(given.columns.size()) + " columns for " +
+                      std::to_string(given.column2 - given.column1 + 1));
+  }
+  if (given.headerRows < 0 || given.totalsRows < 0 || given.headerRows + given.totalsRows > given.row2 - given.row1 + 1) {
+    throw EngineError("calculation: table " + given.name + " has more header and total rows than rows");
+  }
+  TableRecord table = given;
+  table.upper = upperName(table.name);
+  table.upperAltName = table.upper;
+  for (TableColumn& column : table.columns) column.upper = upperName(column.name);
+  const std::optional<std::size_t> before = was.empty() ? std::nullopt : findTable(store_, was, CellPosition{});
+  if (!was.empty() && !before) throw EngineError("calculation: no table " + std::string(was));
+  const std::size_t replaced = before.value_or(store_.tables.size());
+  for (std::size_t i = 0; i < store_.tables.size(); ++i) {
+    if (i == replaced) continue;
+    if (store_.tables[i].upper == table.upper || store_.tables[i].upperAltName == table.upper) {
+      throw EngineError("calculation: a table named " + table.name + " exists");
+    }
+  }
+  if (before) {
+    // The columns renamed are those at the same place under another name.
+    const TableRecord& old = store_.tables[*before];
+    TableRename rename{&old, table.name, {}};
+    for (std::size_t i = 0; i < old.columns.size() && i < table.columns.size(); ++i) {
+      if (old.columns[i].upper != table.columns[i].upper) rename.columns.emplace_back(old.columns[i].name, table.columns[i].name);
+    }
+    if (old.upper != table.upper || !rename.columns.empty()) rewriteTableReferences(rename);
+    store_.tables[*before] = std::move(table);
+  } else {
+    store_.tables.push_back(std::move(table));
+  }
+  // Formulas that named the table before it existed read it now; readers of its old cells let go.
+  recompileAll();
+}
+
+void CalcWorkbook::removeTable(std::string_view name) {
+  const std::optional<std::size_t> found = findTable(store_, name, CellPosition{});
+  if (!found) throw EngineError("calculation: no table " + std::string(name));
+  rewriteTableReferences(TableRename{&store_.tables[*found], "", {}});
+  store_.tables.erase(store_.tables.begin() + static_cast<std::ptrdiff_t>(*found));
+  recompileAll();
 }
 
 void CalcWorkbook::addSheet(std::string_view id, std::string_view name) {

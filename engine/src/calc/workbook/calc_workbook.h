@@ -8,6 +8,7 @@
 
 #include "calc/workbook/calculator.h"
 #include "calc/workbook/cell_store.h"
+#include "calc/workbook/table_edits.h"
 
 namespace tovals::calc::workbook {
 
@@ -34,6 +35,12 @@ class CalcWorkbook {
   // The rows the sheet's own filter covers (its header row left out), or none when the filter went:
   // a hidden row in them counts as filtered (SUBTOTAL 1-11 skip it too).
   void setSheetFilter(int sheet, std::optional<std::pair<int, int>> rows);
+  // Tables made, resized, renamed or given other columns in the window: `was` names the table before
+  // (empty for a new one). Formulas that name it or its renamed columns follow. Throws EngineError for
+  // a name another table has, or columns that do not match the table's width.
+  void setTable(std::string_view was, const TableRecord& table);
+  // A removed table: its references in formulas become #REF!.
+  void removeTable(std::string_view name);
   // Sheets; names (text without "=", scope -1 for the workbook).
   void addSheet(std::string_view id, std::string_view name);
   void renameSheet(int sheet, std::string_view name);
@@ -65,6 +72,7 @@ class CalcWorkbook {
   void removeFormulaAt(int sheet, int row, int column);
   void restructure(int sheet, bool rows, int at, int count);
   void recompileAll();
+  void rewriteTableReferences(const TableRename& rename);
 
   Store store_;
   std::unique_ptr<Calculator> calculator_;
