@@ -14,6 +14,8 @@ export type EngineEdit =
   | { op: 'removeName'; name: string; scope?: string }
   | { op: 'setRowsHidden'; sheet: string; first: number; last: number; hidden: [number, number][] }
   | { op: 'setFilter'; sheet: string; first?: number; last?: number }
+  | { op: 'setTable'; sheet: string; name: string; ref: string; columns: string[]; headerRows: number; totalsRows: number; was?: string }
+  | { op: 'removeTable'; name: string }
   | { op: 'recalculateAll' };
 
 // A cell as the component holds it (the keys that matter here).
@@ -170,6 +172,45 @@ function scopeOf(localSheetId: unknown): string | undefined {
   return typeof localSheetId === 'string' && localSheetId !== '' && localSheetId !== 'AllDefaultWorkbook' ? localSheetId : undefined;
 }
 
+// A sheet's tables as a record holds them (sheet-tables.ts).
+interface TableRecordLike {
+  name: string;
+  displayName?: string;
+  ref: string;
+  headerRowCount?: number;
+  totalsRowCount?: number;
+  columns: { name: string }[];
+}
+
+const tableName = (table: TableRecordLike) => table.displayName || table.name;
+
+// A sheet's list of tables replaced: the tables gone are removed, the others made or changed in place
+// (a table keeps its name; a renamed one has `was`, its name before).
+function tablesChanged(params: { subUnitId: string; tables: (TableRecordLike & { was?: string })[]; before: TableRecordLike[] }): MutationOutcome {
+  const upper = (name: string) => name.toUpperCase();
+  const kept = new Set(params.tables.map((table) => upper(table.was ?? tableName(table))));
+  const shape = (table: TableRecordLike) => JSON.stringify([tableName(table), table.ref, table.headerRowCount ?? 1, table.totalsRowCount ?? 0, table.columns.map((c) => c.name)]);
+  const before = new Map(params.before.map((table) => [upper(tableName(table)), shape(table)]));
+  const list: EngineEdit[] = [];
+  for (const table of params.before) if (!kept.has(upper(tableName(table)))) list.push({ op: 'removeTable', name: tableName(table) });
+  for (const table of params.tables) {
+    const was = table.was ?? tableName(table);
+    // Each table edit compiles the workbook's formulas again: the tables left as they were are none.
+    if (before.get(upper(was)) === shape(table)) continue;
+    list.push({
+      op: 'setTable',
+      sheet: params.subUnitId,
+      name: tableName(table),
+      ref: table.ref,
+      columns: table.columns.map((column) => column.name),
+      headerRows: table.headerRowCount ?? 1,
+      totalsRows: table.totalsRowCount ?? 0,
+      ...(before.has(upper(was)) ? { was } : {}),
+    });
+  }
+  return edits(list);
+}
+
 // The component's mutation ids and what each means for the engine. Mutations not listed here change
 // nothing the calculation reads (sizes, styles, merges, frozen panes, protection, selection).
 export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
@@ -227,6 +268,8 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
   'sheet.mutation.set-filter-criteria': filterChanged,
   'sheet.mutation.remove-filter': filterChanged,
   'sheet.mutation.re-calc-filter': filterChanged,
+  // Tables made in the window, and their undo.
+  'sheet.mutation.tovals-set-tables': tablesChanged,
   'formula.mutation.set-defined-name': (params, _reader, { names }) => {
     const text = String(params.formulaOrRefString ?? '').replace(/^=/, '');
     const scope = scopeOf(params.localSheetId);

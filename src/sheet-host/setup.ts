@@ -39,6 +39,7 @@ import { sendWorkbooksAsText } from './formula-sync';
 import { createFormulaWorker, startFormulaWorker } from './formula-worker-start';
 import { mendNumberDisplay } from './number-display';
 import { followSheetSwitches } from './row-fit';
+import { installSheetTables } from './sheet-tables';
 import { mendSortedFormulas } from './sort-formulas';
 
 export { cellAddress } from './cell-address';
@@ -113,6 +114,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   if (formulaWorker) sendWorkbooksAsText(univer, calculation?.listener);
   followCalculations(univer);
   const stopSortMend = mendSortedFormulas(univer);
+  installSheetTables(univer);
   mendNumberDisplay(univer);
   followSheetSwitches(univerAPI);
   followLinkSelections(univerAPI as unknown as LinkSelectionFacade);

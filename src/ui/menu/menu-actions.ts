@@ -31,6 +31,8 @@ export const COMMANDS = {
   removeImage: 'sheet.command.remove-sheet-image',
   // The component's own picture insertion: a file chooser, then the picture at the current cell.
   insertImage: 'sheet.command.insert-float-image',
+  // Ours (sheet-host/sheet-tables.ts): the selection becomes a table.
+  insertTable: 'sheet.command.tovals-insert-table',
 } as const;
 
 // The component's own numbering of drawing order moves.
@@ -91,6 +93,16 @@ function warn(what: string, reason?: unknown): void {
 export function runCommand(facade: Facade, id: string, params?: object): void {
   if (!facade) return;
   facade.executeCommand(id, params).catch((reason: unknown) => warn(`${id} failed`, reason));
+}
+
+// The selection as a table, its first row the column names.
+export function insertTable(facade: Facade): void {
+  const workbook = facade?.getActiveWorkbook();
+  const sheet = activeSheet(facade);
+  const range = activeRange(facade)?.getRange();
+  if (!workbook || !sheet || !range) return;
+  const { startRow, endRow, startColumn, endColumn } = range;
+  runCommand(facade, COMMANDS.insertTable, { unitId: workbook.getId(), subUnitId: sheet.getSheetId(), range: { startRow, endRow, startColumn, endColumn } });
 }
 
 export function activeSheetDo(facade: Facade, run: (sheet: NonNullable<ReturnType<typeof activeSheet>>) => void): void {

@@ -191,6 +191,7 @@ export function buildMenus(inputs: MenuInputs): MenuDef[] {
         SEPARATOR,
         item('Chart...', undefined, h.openInsertChartDialog),
         item('Image...', undefined, run(act.COMMANDS.insertImage)),
+        item('Table', undefined, () => act.insertTable(facade)),
         SEPARATOR,
         item('New Sheet', undefined, run(act.COMMANDS.insertSheet)),
       ],
