@@ -66,12 +66,15 @@ TEST_F(TableEdits, RenamedTableAndColumnsFollowIntoFormulas) {
   EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2"), shown("D2")}), (std::vector<std::string>{"15", "100", "10"}));
 }
 
-TEST_F(TableEdits, RemovedTableLeavesRefErrors) {
-  apply(R"([{"op":"setTable","sheet":"s0","name":"Table1","ref":"A1:D5","columns":["Item","Units","Price","Total"]}])");
+TEST_F(TableEdits, RemovedTableLeavesRefErrorsUntilItIsBack) {
+  const char* table = R"([{"op":"setTable","sheet":"s0","name":"Table1","ref":"A1:D5","columns":["Item","Units","Price","Total"]}])";
+  apply(table);
   apply(R"([{"op":"removeTable","name":"Table1"}])");
-  EXPECT_EQ(text("F1"), "=SUM(#REF!)");
-  EXPECT_EQ(text("D2"), "=#REF!*#REF!");
   EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2"), shown("D2")}), (std::vector<std::string>{"#REF!", "#REF!", "#REF!"}));
+  // The text stays as the grid keeps it: the table made again (the removal undone) is read again.
+  EXPECT_EQ(text("F1"), "=SUM(Table1[Units])");
+  apply(table);
+  EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2"), shown("D2")}), (std::vector<std::string>{"15", "100", "10"}));
 }
 
 TEST_F(TableEdits, BadTableEditsAreRefused) {

@@ -24,7 +24,7 @@ namespace tovals::calc::workbook {
 //   {"op":"setTable","sheet":"s1","name":"Sales","ref":"A1:C9","columns":["Item","Q1","Q2"],
 //       "headerRows":1,"totalsRows":0,"was":"Table1"}  a table made ("was" left out) or changed: a new
 //       name or columns renamed in place follow into the formulas that read it
-//   {"op":"removeTable","name":"Sales"}  its references in formulas become #REF!
+//   {"op":"removeTable","name":"Sales"}  formulas that read it show #REF!
 //   {"op":"recalculateAll"}
 // Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...},...],"warnings":[...]}. A list that
 // is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied

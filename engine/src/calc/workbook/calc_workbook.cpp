@@ -324,7 +324,8 @@ void CalcWorkbook::setTable(std::string_view was, const TableRecord& given) {
 void CalcWorkbook::removeTable(std::string_view name) {
   const std::optional<std::size_t> found = findTable(store_, name, CellPosition{});
   if (!found) throw EngineError("calculation: no table " + std::string(name));
-  rewriteTableReferences(TableRename{&store_.tables[*found], "", {}});
+  // The formulas keep their text, as the grid does: they show #REF! until a table of that name is back
+  // (the removal undone).
   store_.tables.erase(store_.tables.begin() + static_cast<std::ptrdiff_t>(*found));
   recompileAll();
 }

@@ -39,7 +39,8 @@ class CalcWorkbook {
   // (empty for a new one). Formulas that name it or its renamed columns follow. Throws EngineError for
   // a name another table has, or columns that do not match the table's width.
   void setTable(std::string_view was, const TableRecord& table);
-  // A removed table: its references in formulas become #REF!.
+  // A removed table: formulas that read it show #REF! (their text stays, so that the table coming back
+  // under its name, as an undo brings it, is read again).
   void removeTable(std::string_view name);
   // Sheets; names (text without "=", scope -1 for the workbook).
   void addSheet(std::string_view id, std::string_view name);

@@ -1,6 +1,6 @@
 #pragma once
 // Formula text after a table changed in the window: a renamed table or column follows into every
-// structured reference to it; a removed table's references become #REF!, as the writers leave them.
+// structured reference to it (or, with no new name, the reference becomes #REF!).
 #include <string>
 #include <string_view>
 #include <utility>

@@ -1,0 +1,140 @@
+// The real app with our engine calculating (web-storage setting tovals.calculation = engine): rows hidden
+// by hand and by the filter, a table made in the window, and a sort of rows holding formulas each
+// reach the calculation at once; the sorted formulas read their new rows, in the grid and the file.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openApp, closeApp } from '../support/webdriver.mjs';
+import { zipEntries } from '../support/zip-entries.mjs';
+
+let driver;
+let session;
+
+before(async () => {
+  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
+  await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
+  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
+  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+});
+
+after(async () => {
+  await closeApp({ driver, session });
+});
+
+// Runs `body` with `api`, `wb`, `sheet` (a new sheet of that name), `run(id, params)` for a command on
+// it, `settle()` and `read(refs)` in scope.
+function onSheet(name, body) {
+  return `
+    const calc = window.__tovalsCalculation;
+    const api = window.__tovals.handle.univerAPI;
+    const wb = api.getActiveWorkbook();
+    const sheet = wb.insertSheet(${JSON.stringify(name)});
+    wb.setActiveSheet(sheet);
+    const place = { unitId: wb.getId(), subUnitId: sheet.getSheetId() };
+    const run = (id, params = {}) => api.executeCommand(id, { ...place, ...params });
+    const settle = async () => {
+      await new Promise((r) => setTimeout(r, 0));
+      await calc.whenSettled();
+      await new Promise((r) => setTimeout(r, 0));
+      await calc.whenSettled();
+    };
+    const read = (refs) => refs.map((ref) => sheet.getRange(ref).getValue());
+    ${body}`;
+}
+
+test('totals that skip hidden rows follow rows hidden by hand and by the filter', async () => {
+  const result = await session.run(onSheet('Hidden', `
+    sheet.getRange('A1').setValue('Units');
+    [5, 7, 11, 13].forEach((n, i) => sheet.getRange('A' + (i + 2)).setValue(n));
+    sheet.getRange('A7').setValue({ f: '=SUBTOTAL(109,A2:A5)' });
+    sheet.getRange('A8').setValue({ f: '=SUBTOTAL(9,A2:A5)' });
+    await settle();
+    const out = { typed: read(['A7', 'A8']) };
+    const row3 = [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 0 }];
+    await run('sheet.command.set-rows-hidden', { ranges: row3 });
+    await settle();
+    out.hidden = read(['A7', 'A8']);
+    await run('sheet.command.set-specific-rows-visible', { ranges: row3 });
+    await settle();
+    out.shown = read(['A7', 'A8']);
+    // A filter over A1:A5 keeping 5, 7 and 13: the 11 is filtered out, and SUBTOTAL 9 skips it too.
+    await run('sheet.command.set-filter-range', { range: { startRow: 0, endRow: 4, startColumn: 0, endColumn: 0 } });
+    await run('sheet.command.set-filter-criteria', { col: 0, criteria: { colId: 0, filters: { filters: ['5', '7', '13'] } } });
+    await settle();
+    out.filtered = read(['A7', 'A8']);
+    await run('sheet.command.remove-sheet-filter');
+    await settle();
+    out.removed = read(['A7', 'A8']);
+    return out;`));
+  assert.deepEqual(result, { typed: [36, 36], hidden: [29, 36], shown: [36, 36], filtered: [25, 25], removed: [36, 36] });
+});
+
+test('a table made in the window is read at once, by formulas typed before it too, and its undo leaves #REF!', async () => {
+  const result = await session.run(onSheet('Tables', `
+    [['Item', 'Units'], ['pens', 4], ['ink', 6], ['paper', 9]].forEach(([a, b], i) => {
+      sheet.getRange('A' + (i + 1)).setValue(a);
+      sheet.getRange('B' + (i + 1)).setValue(b);
+    });
+    sheet.getRange('D1').setValue({ f: '=SUM(Table1[Units])' });
+    await settle();
+    const out = { before: read(['D1']) };
+    out.made = await run('sheet.command.tovals-insert-table', { range: { startRow: 0, endRow: 3, startColumn: 0, endColumn: 1 } });
+    sheet.getRange('D2').setValue({ f: '=SUBTOTAL(109,Table1[Units])' });
+    await settle();
+    out.read = read(['D1', 'D2']);
+    sheet.getRange('B3').setValue(100);
+    await settle();
+    out.edited = read(['D1', 'D2']);
+    out.record = JSON.stringify(sheet.getSheet().getConfig().tables);
+    // Undo the value, the second formula, then the table.
+    for (let i = 0; i < 3; i += 1) await api.executeCommand('univer.command.undo');
+    await settle();
+    out.undone = [...read(['D1']), sheet.getSheet().getConfig().tables ?? null];
+    await api.executeCommand('univer.command.redo');
+    await settle();
+    out.redone = read(['D1']);
+    return out;`));
+  assert.deepEqual(result, {
+    before: ['#REF!'],
+    made: true,
+    read: [19, 19],
+    edited: [113, 113],
+    record: JSON.stringify([{ name: 'Table1', displayName: 'Table1', ref: 'A1:B4', headerRowCount: 1, totalsRowCount: 0, columns: [{ id: 1, name: 'Item' }, { id: 2, name: 'Units' }] }]),
+    undone: ['#REF!', null],
+    redone: [19],
+  });
+});
+
+test('rows sorted with their formulas: each formula reads its new row, in the grid, the values and the file', async () => {
+  const output = path.join(driver.home, 'sorted.xlsx');
+  const result = await session.run(onSheet('Sorted', `
+    [3, 1, 2].forEach((n, i) => sheet.getRange('A' + (i + 1)).setValue(n));
+    [1, 2, 3].forEach((r) => sheet.getRange('B' + r).setValue({ f: '=A' + r + '*10' }));
+    [1, 2, 3].forEach((r) => sheet.getRange('C' + r).setValue({ f: '=$A$1+A' + r }));
+    await settle();
+    const out = { typed: read(['B1', 'B2', 'B3', 'C1']) };
+    const formulas = () => ['B1', 'B2', 'B3', 'C1', 'C3'].map((ref) => sheet.getRange(ref).getFormula());
+    sheet.getRange('A1:C3').sort(0);
+    await settle();
+    out.sorted = [...read(['A1', 'A2', 'A3', 'B1', 'B2', 'B3', 'C1', 'C3']), ...formulas()];
+    await api.executeCommand('univer.command.undo');
+    await settle();
+    out.undone = [...read(['A1', 'B1', 'B3']), ...formulas()];
+    await api.executeCommand('univer.command.redo');
+    await settle();
+    out.saved = (await window.__tovals.operations.saveWorkbookToPath(api, args[0], () => {})).ok;
+    return out;`), [output]);
+  assert.deepEqual(result, {
+    typed: [30, 10, 20, 6],
+    // Sorted by A: each row's B still ten times its A, C still reads the top cell ($A$1, now 1).
+    sorted: [1, 2, 3, 10, 20, 30, 2, 4, '=A1*10', '=A2*10', '=A3*10', '=$A$1+A1', '=$A$1+A3'],
+    undone: [3, 30, 20, '=A1*10', '=A2*10', '=A3*10', '=$A$1+A1', '=$A$1+A3'],
+    saved: true,
+  });
+  const sheetXml = [...zipEntries(fs.readFileSync(output))].filter(([name]) => /^xl\/worksheets\/sheet\d+\.xml$/.test(name))
+    .map(([, data]) => data.toString('utf8')).find((xml) => xml.includes('$A$1+A'));
+  assert.ok(sheetXml, 'the sorted sheet is in the file');
+  const cell = (ref) => new RegExp(`<c r="${ref}"[^>]*>(?:<f>([^<]*)</f>)?(?:<v>([^<]*)</v>)?`).exec(sheetXml)?.slice(1);
+  assert.deepEqual([cell('B1'), cell('B3'), cell('C3')], [['A1*10', '10'], ['A3*10', '30'], ['$A$1+A3', '4']]);
+});
