@@ -253,12 +253,17 @@ export function componentGrid(univer: Univer, filterService?: unknown): GridSide
     getArrayFormulaRange(): unknown;
   };
   type Filters = { getFilterModel(unitId: string, sheet: string): { getRange(): { startRow: number; endRow: number } } | null };
+  // Asked for when first needed: the filter's plugin registers its service after the bridge starts.
   let filters: Filters | null = null;
-  try {
-    filters = filterService ? (injector.get(filterService as Parameters<typeof injector.get>[0]) as unknown as Filters) : null;
-  } catch {
-    filters = null;
-  }
+  const filterModels = (): Filters | null => {
+    if (filters || !filterService) return filters;
+    try {
+      filters = injector.get(filterService as Parameters<typeof injector.get>[0]) as unknown as Filters;
+    } catch {
+      filters = null;
+    }
+    return filters;
+  };
   let formulas: FormulaTexts | null = null;
   try {
     formulas = injector.get(FormulaDataModel) as unknown as FormulaTexts;
@@ -270,7 +275,7 @@ export function componentGrid(univer: Univer, filterService?: unknown): GridSide
     formulaText: (unitId, sheet, row, column) => formulas?.getFormulaStringByCell(row, column, sheet, unitId) ?? null,
     filterRange: (unitId, sheet) => {
       try {
-        return filters?.getFilterModel(unitId, sheet)?.getRange() ?? null;
+        return filterModels()?.getFilterModel(unitId, sheet)?.getRange() ?? null;
       } catch {
         return null;  // a filter model without its range yet
       }
