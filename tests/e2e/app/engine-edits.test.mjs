@@ -138,3 +138,43 @@ test('rows sorted with their formulas: each formula reads its new row, in the gr
   const cell = (ref) => new RegExp(`<c r="${ref}"[^>]*>(?:<f>([^<]*)</f>)?(?:<v>([^<]*)</v>)?`).exec(sheetXml)?.slice(1);
   assert.deepEqual([cell('B1'), cell('B3'), cell('C3')], [['A1*10', '10'], ['A3*10', '30'], ['$A$1+A3', '4']]);
 });
+
+test('cells filled, dragged elsewhere, inserted and deleted with the rest shifted: dependents follow', async () => {
+  const result = await session.run(onSheet('Shifts', `
+    [1, 2, 3].forEach((n, i) => sheet.getRange('A' + (i + 1)).setValue(n));
+    sheet.getRange('B1').setValue({ f: '=A1*2' });
+    await settle();
+    const out = {};
+    // The fill handle dragged down: the formula copied, each copy reading its own row.
+    await sheet.getRange('B1').autoFill(sheet.getRange('B1:B3'));
+    await settle();
+    out.filled = read(['B2', 'B3']);
+    // A3 dragged to D3: B3 follows it there.
+    await run('sheet.command.move-range', { fromRange: { startRow: 2, endRow: 2, startColumn: 0, endColumn: 0 }, toRange: { startRow: 2, endRow: 2, startColumn: 3, endColumn: 3 } });
+    await settle();
+    sheet.getRange('D3').setValue(10);
+    await settle();
+    out.moved = [sheet.getRange('B3').getFormula(), ...read(['B3'])];
+    // A cell inserted at A1, the column shifted down: B1 now reads A2.
+    await run('sheet.command.insert-range-move-down', { range: { startRow: 0, endRow: 0, startColumn: 0, endColumn: 0 } });
+    await settle();
+    sheet.getRange('A2').setValue(7);
+    await settle();
+    out.inserted = [sheet.getRange('B1').getFormula(), ...read(['B1'])];
+    // C1 deleted with the row shifted left: D1's input lands in C1, and the total follows it.
+    sheet.getRange('D1').setValue(5);
+    sheet.getRange('E1').setValue({ f: '=D1+1' });
+    await settle();
+    await run('sheet.command.delete-range-move-left', { range: { startRow: 0, endRow: 0, startColumn: 2, endColumn: 2 } });
+    await settle();
+    sheet.getRange('C1').setValue(8);
+    await settle();
+    out.deleted = [sheet.getRange('D1').getFormula(), ...read(['D1'])];
+    return out;`));
+  assert.deepEqual(result, {
+    filled: [4, 6],
+    moved: ['=D3*2', 20],
+    inserted: ['=A2*2', 14],
+    deleted: ['=C1+1', 9],
+  });
+});
