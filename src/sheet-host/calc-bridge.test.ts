@@ -207,6 +207,20 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     expect(totals()).toEqual([23, 23]);
   });
 
+  it('a table made in the window is read by the formulas typed after it', async () => {
+    const cells = new Map<string, ComponentCell>([['1,1', { v: 'Who', t: 1 }], ['1,2', { v: 'Hours', t: 1 }], ['2,2', { v: 3, t: 2 }], ['3,2', { v: 5, t: 2 }]]);
+    const book = grid({ s1: cells });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    const table = { name: 'Table1', displayName: 'Table1', ref: 'B2:C4', headerRowCount: 1, totalsRowCount: 0, columns: [{ id: 1, name: 'Who' }, { id: 2, name: 'Hours' }] };
+    book.mutate('sheet.mutation.tovals-set-tables', { subUnitId: 's1', tables: [table], before: [] });
+    await calc.whenSettled();
+    book.write('s1', 1, 4, { f: '=SUM(Table1[Hours])' });
+    await calc.whenSettled();
+    expect(book.value('s1', 1, 4)).toBe(8);
+  });
+
   it('an edit the engine refuses loads the workbook again from the grid', async () => {
     const book = grid({ s1: new Map<string, ComponentCell>([['0,0', { v: 1, t: 2 }], ['0,1', { f: '=A1+1', v: 2, t: 2 }]]) });
     const calc = startEngineCalculation(port(), book.side);

@@ -2,6 +2,7 @@
 // component, and the save path waiting on it instead of on the component's calculation.
 import { SheetsFilterService } from '@univerjs/preset-sheets-filter';
 import type { Univer } from '@univerjs/presets';
+import { FormulaCalculationTriggerService } from '@univerjs/engine-formula';
 import { componentGrid, startEngineCalculation } from './calc-bridge';
 import { createCalcWorker, workerPort, type CalcPort } from './calc-client';
 import { takeResultsFromEngine } from './formula-results';
@@ -22,8 +23,31 @@ export function startCalculationWorker(): CalcPort | null {
   }
 }
 
+// The window's own trigger starts the formula worker's calculation with a mutation marked local that
+// the worker still receives: the worker then computed every edit beside ours and its results, written
+// after ours, replaced those it cannot compute (a table's references) with errors. With ours
+// calculating the window's trigger starts nothing, as the worker's own does not.
+function quietWindowTrigger(): void {
+  const trigger = FormulaCalculationTriggerService.prototype as unknown as {
+    _flush?: () => void;
+    _startCalculation?: () => void;
+    _waitingCommandQueue?: unknown[];
+    _timer?: unknown;
+    _hasPendingCalculation?: boolean;
+  };
+  trigger._flush = function (this: typeof trigger) {
+    this._waitingCommandQueue = [];
+    this._timer = undefined;
+    this._hasPendingCalculation = false;
+  };
+  trigger._startCalculation = function (this: typeof trigger) {
+    this._hasPendingCalculation = false;
+  };
+}
+
 export function startCalculationInEngine(univer: Univer, port: CalcPort): CalculationInEngine | null {
   try {
+    quietWindowTrigger();
     const calculation = startEngineCalculation(port, componentGrid(univer, SheetsFilterService));
     leaveCalculationToEngine();
     takeResultsFromEngine(calculation.settled);
