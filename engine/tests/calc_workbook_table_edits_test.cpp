@@ -57,6 +57,15 @@ TEST_F(TableEdits, MadeThenResizedAndGivenAColumn) {
   EXPECT_EQ(shown("F1"), "107");
 }
 
+TEST_F(TableEdits, FormulasTypedAfterTheTableReadIt) {
+  // A table away from A1, on values typed in the window, then a formula typed under it.
+  apply(R"([{"op":"set","sheet":"s0","row":1,"column":7,"v":"Who","t":1},{"op":"set","sheet":"s0","row":1,"column":8,"v":"Hours","t":1},
+            {"op":"set","sheet":"s0","row":2,"column":8,"v":3,"t":2},{"op":"set","sheet":"s0","row":3,"column":8,"v":5,"t":2}])");
+  apply(R"([{"op":"setTable","sheet":"s0","name":"Staff","ref":"H2:I4","columns":["Who","Hours"],"headerRows":1,"totalsRows":0}])");
+  const std::string answer = apply(R"j([{"op":"formula","sheet":"s0","row":1,"column":10,"f":"=SUM(Staff[Hours])"}])j");
+  EXPECT_EQ(shown("K2"), "8") << answer;
+}
+
 TEST_F(TableEdits, RenamedTableAndColumnsFollowIntoFormulas) {
   apply(R"([{"op":"setTable","sheet":"s0","name":"Table1","ref":"A1:D5","columns":["Item","Units","Price","Total"]}])");
   apply(R"([{"op":"setTable","sheet":"s0","was":"table1","name":"Sales","ref":"A1:D5","columns":["Item","Qty","Price","Total"]}])");

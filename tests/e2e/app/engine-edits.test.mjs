@@ -6,7 +6,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { openApp, closeApp } from '../support/webdriver.mjs';
+import { captureWindow, realClick } from '../support/grid-image.mjs';
 import { zipEntries } from '../support/zip-entries.mjs';
+
+const TITLE = 'ORVA Tovals';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let driver;
 let session;
@@ -177,4 +181,43 @@ test('cells filled, dragged elsewhere, inserted and deleted with the rest shifte
     inserted: ['=A2*2', 14],
     deleted: ['=C1+1', 9],
   });
+});
+
+test('Insert > Table makes the selection a table that formulas read, saved with the file', async () => {
+  const output = path.join(driver.home, 'table.xlsx');
+  await session.run(onSheet('Menu', `
+    [['Who', 'Hours'], ['Ana', 3], ['Bo', 5]].forEach(([a, b], i) => {
+      sheet.getRange('B' + (i + 2)).setValue(a);
+      sheet.getRange('C' + (i + 2)).setValue(b);
+    });
+    sheet.getRange('B2:C4').activate();
+    await settle();`));
+  // The menu with the real pointer.
+  for (const testId of ['menu-insert', 'menu-item-insert-table']) {
+    const at = await session.execute(`
+      const element = document.querySelector('[data-testid="' + arguments[0] + '"]');
+      if (!element) return null;
+      const rect = element.getBoundingClientRect();
+      return { x: rect.x + Math.min(30, rect.width / 2), y: rect.y + rect.height / 2 };`, [testId]);
+    assert.ok(at, `${testId} is shown`);
+    realClick(TITLE, at.x, at.y);
+    await sleep(300);
+  }
+  const result = await session.run(`
+    const calc = window.__tovalsCalculation;
+    const api = window.__tovals.handle.univerAPI;
+    const sheet = api.getActiveWorkbook().getActiveSheet();
+    const tables = sheet.getSheet().getConfig().tables ?? [];
+    sheet.getRange('E2').setValue({ f: '=SUM(' + (tables[0]?.name ?? 'none') + '[Hours])' });
+    await new Promise((r) => setTimeout(r, 0));
+    await calc.whenSettled();
+    const saved = (await window.__tovals.operations.saveWorkbookToPath(api, args[0], () => {})).ok;
+    return { tables: tables.map((t) => [t.name, t.ref, t.columns.map((c) => c.name)]), total: sheet.getRange('E2').getValue(), saved };`, [output]);
+  fs.mkdirSync('test-results', { recursive: true });
+  fs.writeFileSync(path.join('test-results', 'app-insert-table.png'), captureWindow(TITLE));
+  assert.deepEqual(result, { tables: [['Table2', 'B2:C4', ['Who', 'Hours']]], total: 8, saved: true });
+  const entries = zipEntries(fs.readFileSync(output));
+  const table = [...entries].find(([name, data]) => /^xl\/tables\/table\d+\.xml$/.test(name) && data.toString('utf8').includes('Table2'));
+  assert.ok(table, 'the table is in the file');
+  assert.match(table[1].toString('utf8'), /ref="B2:C4"[\s\S]*<tableColumn [^>]*name="Who"[\s\S]*name="Hours"/);
 });
