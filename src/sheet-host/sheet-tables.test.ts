@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newTable, parseRangeText, rangeText } from './sheet-tables';
+import { newTable, parseRangeText, rangeText, shiftedTableRef, tablesAfterStructure } from './sheet-tables';
 
 describe('a table made from the selection', () => {
   const header: Record<number, string> = { 1: 'Item', 2: ' Units ', 3: '', 4: 'item' };
@@ -34,4 +34,29 @@ describe('a table made from the selection', () => {
     expect(parseRangeText(rangeText(parsed))).toEqual(parsed);
   });
   it('reads no other ref text', () => expect(parseRangeText('Sheet1!A1')).toBeNull());
+});
+
+describe("a table's ref after rows or columns inserted and deleted", () => {
+  // B3:D8: header row 3 (index 2), data to row 8 (index 7).
+  it.each([
+    ['rows inserted above it move it', true, 1, 2, 'B5:D10'],
+    ['rows inserted at its header move it', true, 2, 1, 'B4:D9'],
+    ['rows inserted inside stretch it', true, 5, 3, 'B3:D11'],
+    ['rows inserted below leave it', true, 8, 4, 'B3:D8'],
+    ['rows deleted inside shrink it', true, 4, -2, 'B3:D6'],
+    ['rows deleted over its top cut it there', true, 1, -3, 'B2:D5'],
+    ['all its rows deleted leave nothing', true, 2, -6, null],
+    ['a column inserted before it moves it', false, 0, 1, 'C3:E8'],
+    ['a column deleted inside shrinks it', false, 2, -1, 'B3:C8'],
+  ])('%s', (_what, rows, at, count, expected) => {
+    expect(shiftedTableRef('B3:D8', rows, at, count)).toBe(expected);
+  });
+
+  it('a sheet list follows a mutation, gone tables dropped; one that moves nothing is kept as it is', () => {
+    const tables = [{ name: 'A', displayName: 'A', ref: 'A1:B3', columns: [] }, { name: 'B', displayName: 'B', ref: 'A6:B9', columns: [] }];
+    const rows = (startRow: number, endRow: number) => ({ startRow, endRow, startColumn: 0, endColumn: 99 });
+    expect(tablesAfterStructure(tables, 'sheet.mutation.remove-rows', rows(0, 2)).map((t) => t.ref)).toEqual(['A3:B6']);
+    expect(tablesAfterStructure(tables, 'sheet.mutation.insert-row', rows(20, 21))).toBe(tables);
+    expect(tablesAfterStructure(tables, 'sheet.mutation.set-row-hidden', rows(0, 2))).toBe(tables);
+  });
 });

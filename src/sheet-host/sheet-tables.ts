@@ -82,6 +82,49 @@ export function newTable(
   return { table: { name, displayName: name, ref: rangeText(range), headerRowCount: 1, totalsRowCount: 0, columns } };
 }
 
+// A table's ref after rows (or columns) inserted (count > 0) or deleted (count < 0) at `at`, by the
+// rules our engine follows: an insert at or above its first row moves it, one inside stretches it; a
+// deletion shrinks it. Null when nothing of it is left.
+export function shiftedTableRef(ref: string, rows: boolean, at: number, count: number): string | null {
+  const range = parseRangeText(ref);
+  if (!range) return ref;
+  let first = rows ? range.startRow : range.startColumn;
+  let last = rows ? range.endRow : range.endColumn;
+  if (count > 0) {
+    if (first >= at) first += count;
+    if (last >= at) last += count;
+  } else {
+    const end = at - count;
+    first = first >= end ? first + count : first >= at ? at : first;
+    last = last >= end ? last + count : last >= at ? at - 1 : last;
+    if (last < first) return null;
+  }
+  return rangeText(rows ? { ...range, startRow: first, endRow: last } : { ...range, startColumn: first, endColumn: last });
+}
+
+const STRUCTURE: Record<string, { rows: boolean; sign: 1 | -1 }> = {
+  'sheet.mutation.insert-row': { rows: true, sign: 1 },
+  'sheet.mutation.remove-rows': { rows: true, sign: -1 },
+  'sheet.mutation.insert-col': { rows: false, sign: 1 },
+  'sheet.mutation.remove-col': { rows: false, sign: -1 },
+};
+
+// The sheet's tables after such a mutation; the same list when none moved.
+export function tablesAfterStructure(tables: TableRecord[], id: string, range: CellRange): TableRecord[] {
+  const change = STRUCTURE[id];
+  if (!change) return tables;
+  const at = change.rows ? range.startRow : range.startColumn;
+  const count = change.sign * ((change.rows ? range.endRow - range.startRow : range.endColumn - range.startColumn) + 1);
+  let moved = false;
+  const out: TableRecord[] = [];
+  for (const table of tables) {
+    const ref = shiftedTableRef(table.ref, change.rows, at, count);
+    if (ref !== table.ref) moved = true;
+    if (ref) out.push(ref === table.ref ? table : { ...table, ref });
+  }
+  return moved ? out : tables;
+}
+
 interface SheetRecord {
   getConfig(): { tables?: TableRecord[] };
   getCellRaw(row: number, column: number): { v?: unknown; p?: { body?: { dataStream?: string } } | null } | null | undefined;
@@ -121,6 +164,19 @@ export function installSheetTables(univer: Univer): void {
       else delete config.tables;
       return true;
     },
+  });
+  // Rows and columns inserted or deleted (undo and redo replay the same mutations): the records follow
+  // as our engine's tables do, so that the file saves them where they are.
+  commands.onCommandExecuted((command) => {
+    if (!STRUCTURE[command.id]) return;
+    const params = command.params as { unitId?: string; subUnitId?: string; range?: CellRange } | undefined;
+    const sheet = params?.unitId && params.subUnitId && params.range ? bookOf(params.unitId)?.getSheetBySheetId(params.subUnitId) : null;
+    const config = sheet?.getConfig();
+    if (!config?.tables?.length) return;
+    const tables = tablesAfterStructure(config.tables, command.id, params!.range!);
+    if (tables === config.tables) return;
+    if (tables.length > 0) config.tables = tables;
+    else delete config.tables;
   });
   commands.registerCommand({
     id: INSERT_TABLE_COMMAND,

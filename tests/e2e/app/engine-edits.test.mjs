@@ -183,7 +183,7 @@ test('cells filled, dragged elsewhere, inserted and deleted with the rest shifte
   });
 });
 
-test('Insert > Table makes the selection a table that formulas read, saved with the file', async () => {
+test('Insert > Table makes the selection a table that formulas read, stretched by a row inserted in it, saved with the file', async () => {
   const output = path.join(driver.home, 'table.xlsx');
   await session.run(onSheet('Menu', `
     [['Who', 'Hours'], ['Ana', 3], ['Bo', 5]].forEach(([a, b], i) => {
@@ -209,15 +209,26 @@ test('Insert > Table makes the selection a table that formulas read, saved with 
     const sheet = api.getActiveWorkbook().getActiveSheet();
     const tables = sheet.getSheet().getConfig().tables ?? [];
     sheet.getRange('E2').setValue({ f: '=SUM(' + (tables[0]?.name ?? 'none') + '[Hours])' });
-    await new Promise((r) => setTimeout(r, 0));
-    await calc.whenSettled();
+    const settle = async () => {
+      await new Promise((r) => setTimeout(r, 0));
+      await calc.whenSettled();
+    };
+    await settle();
+    const made = tables.map((t) => [t.name, t.ref, t.columns.map((c) => c.name)]);
+    const total = sheet.getRange('E2').getValue();
+    // A row inserted inside the table stretches it, in the engine and in the record the file keeps.
+    sheet.insertRows(3, 1);
+    await settle();
+    sheet.getRange('C4').setValue(10);
+    await settle();
+    const stretched = [sheet.getSheet().getConfig().tables[0].ref, sheet.getRange('E2').getValue()];
     const saved = (await window.__tovals.operations.saveWorkbookToPath(api, args[0], () => {})).ok;
-    return { tables: tables.map((t) => [t.name, t.ref, t.columns.map((c) => c.name)]), total: sheet.getRange('E2').getValue(), saved };`, [output]);
+    return { tables: made, total, stretched, saved };`, [output]);
   fs.mkdirSync('test-results', { recursive: true });
   fs.writeFileSync(path.join('test-results', 'app-insert-table.png'), captureWindow(TITLE));
-  assert.deepEqual(result, { tables: [['Table2', 'B2:C4', ['Who', 'Hours']]], total: 8, saved: true });
+  assert.deepEqual(result, { tables: [['Table2', 'B2:C4', ['Who', 'Hours']]], total: 8, stretched: ['B2:C5', 18], saved: true });
   const entries = zipEntries(fs.readFileSync(output));
   const table = [...entries].find(([name, data]) => /^xl\/tables\/table\d+\.xml$/.test(name) && data.toString('utf8').includes('Table2'));
   assert.ok(table, 'the table is in the file');
-  assert.match(table[1].toString('utf8'), /ref="B2:C4"[\s\S]*<tableColumn [^>]*name="Who"[\s\S]*name="Hours"/);
+  assert.match(table[1].toString('utf8'), /ref="B2:C5"[\s\S]*<tableColumn [^>]*name="Who"[\s\S]*name="Hours"/);
 });
