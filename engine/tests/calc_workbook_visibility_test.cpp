@@ -47,6 +47,17 @@ TEST_F(Visibility, RowsHiddenAndShownByHand) {
   EXPECT_EQ(apply(R"([{"op":"setRowsHidden","sheet":"s0","first":50,"last":60,"hidden":[[50,60]]}])"), R"({"changed":[],"warnings":[]})");
 }
 
+TEST_F(Visibility, OnlyFormulasThatSkipHiddenRowsGoStale) {
+  book.setRowsHidden(0, 2, 2, {{2, 2}});
+  std::vector<std::string> stale;
+  for (const workbook::FormulaCell& cell : book.store().cells) {
+    if (!cell.removed && cell.state == workbook::FormulaState::Dirty) stale.push_back(a1Ref(cell.row, cell.column));
+  }
+  std::sort(stale.begin(), stale.end());
+  // The SUM over the same rows is left alone; B5 reads a total that may change, so it waits too.
+  EXPECT_EQ(stale, (std::vector<std::string>{"B1", "B2", "B3", "B4", "B5"}));
+}
+
 TEST_F(Visibility, RowsUnderTheSheetsFilter) {
   // The filter covers A2:A6 and hides the rows of 2 and 8: SUBTOTAL 9 skips filtered rows too.
   apply(R"([{"op":"setFilter","sheet":"s0","first":1,"last":5},
