@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newTable, parseRangeText, rangeText, shiftedTableRef, tablesAfterStructure } from './sheet-tables';
+import { newTable, parseRangeText, rangeText, renamedByHeaders, shiftedTableRef, tablesAfterStructure } from './sheet-tables';
 
 describe('a table made from the selection', () => {
   const header: Record<number, string> = { 1: 'Item', 2: ' Units ', 3: '', 4: 'item' };
@@ -58,5 +58,28 @@ describe("a table's ref after rows or columns inserted and deleted", () => {
     expect(tablesAfterStructure(tables, 'sheet.mutation.remove-rows', rows(0, 2)).map((t) => t.ref)).toEqual(['A3:B6']);
     expect(tablesAfterStructure(tables, 'sheet.mutation.insert-row', rows(20, 21))).toBe(tables);
     expect(tablesAfterStructure(tables, 'sheet.mutation.set-row-hidden', rows(0, 2))).toBe(tables);
+  });
+});
+
+describe('header cells typed over', () => {
+  const table = { name: 'Sales', displayName: 'Sales', ref: 'B2:D5', headerRowCount: 1, columns: [{ id: 1, name: 'Item' }, { id: 2, name: 'Units' }, { id: 3, name: 'Price' }] };
+  const headers = (texts: Record<string, string>) => (row: number, column: number) => texts[`${row},${column}`] ?? '';
+
+  it('rename the columns whose header changed; a blank or repeated one becomes ColumnN', () => {
+    const now = headers({ '1,1': 'Item', '1,2': 'Qty', '1,3': 'item' });
+    expect(renamedByHeaders([table], [[1, 2], [1, 3]], now)).toEqual([{
+      index: 0,
+      table: { ...table, columns: [{ id: 1, name: 'Item' }, { id: 2, name: 'Qty' }, { id: 3, name: 'Column3' }] },
+      columns: [['Units', 'Qty'], ['Price', 'Column3']],
+    }]);
+  });
+
+  it.each([
+    ['a cell below the header', [[2, 2]]],
+    ['a header cell given the name it had', [[1, 2]]],
+    ['a cell beside the table', [[1, 4]]],
+  ])('rename nothing for %s', (_what, cells) => {
+    const now = headers({ '1,1': 'Item', '1,2': 'Units', '1,3': 'Price', '2,2': 'Qty', '1,4': 'Note' });
+    expect(renamedByHeaders([table], cells as [number, number][], now)).toEqual([]);
   });
 });

@@ -4,6 +4,7 @@
 // opposite so that undo and redo take it back, and that our calculation maps to its table edits.
 import { CommandType, ICommandService, IUndoRedoService, IUniverInstanceService, UniverInstanceType, type Univer } from '@univerjs/presets';
 import type { TableRecord } from '../file/snapshot-types';
+import { renameTableColumns } from './table-references';
 
 export const SET_TABLES_MUTATION = 'sheet.mutation.tovals-set-tables';
 export const INSERT_TABLE_COMMAND = 'sheet.command.tovals-insert-table';
@@ -55,6 +56,18 @@ const overlaps = (a: CellRange, b: CellRange) =>
 
 // The table the selection makes, or why it makes none. `header(column)`: the text in the first row;
 // `names`: every table name in the workbook; `sheetTables`: the sheet's tables.
+// Column names from a header row's texts: a blank or repeated one (in any letter case) is ColumnN, as
+// the writers name it.
+export function columnNames(texts: string[]): string[] {
+  const seen = new Set<string>();
+  return texts.map((text, index) => {
+    let name = text.trim();
+    if (name === '' || seen.has(name.toUpperCase())) name = `Column${index + 1}`;
+    seen.add(name.toUpperCase());
+    return name;
+  });
+}
+
 export function newTable(
   range: CellRange,
   header: (column: number) => string,
@@ -69,15 +82,9 @@ export function newTable(
   const taken = new Set(names.map((name) => name.toUpperCase()));
   let number = 1;
   while (taken.has(`TABLE${number}`)) number += 1;
-  const seen = new Set<string>();
-  const columns: TableRecord['columns'] = [];
-  for (let column = range.startColumn; column <= range.endColumn; column += 1) {
-    const index = column - range.startColumn + 1;
-    let name = header(column).trim();
-    if (name === '' || seen.has(name.toUpperCase())) name = `Column${index}`;
-    seen.add(name.toUpperCase());
-    columns.push({ id: index, name });
-  }
+  const texts: string[] = [];
+  for (let column = range.startColumn; column <= range.endColumn; column += 1) texts.push(header(column));
+  const columns = columnNames(texts).map((name, index) => ({ id: index + 1, name }));
   const name = `Table${number}`;
   return { table: { name, displayName: name, ref: rangeText(range), headerRowCount: 1, totalsRowCount: 0, columns } };
 }
@@ -125,10 +132,37 @@ export function tablesAfterStructure(tables: TableRecord[], id: string, range: C
   return moved ? out : tables;
 }
 
+// The sheet's tables whose header row holds one of `cells` ("row,column"), with the names their header
+// cells now give; `headerText(row, column)` reads a cell.
+export function renamedByHeaders(
+  tables: TableRecord[],
+  cells: [number, number][],
+  headerText: (row: number, column: number) => string,
+): { index: number; table: TableRecord; columns: [string, string][] }[] {
+  const out: { index: number; table: TableRecord; columns: [string, string][] }[] = [];
+  tables.forEach((table, index) => {
+    const range = parseRangeText(table.ref);
+    if (!range || (table.headerRowCount ?? 1) < 1) return;
+    if (!cells.some(([row, column]) => row === range.startRow && column >= range.startColumn && column <= range.endColumn)) return;
+    const texts: string[] = [];
+    for (let column = range.startColumn; column <= range.endColumn; column += 1) texts.push(headerText(range.startRow, column));
+    const names = columnNames(texts);
+    const columns: [string, string][] = [];
+    names.forEach((name, i) => {
+      const before = table.columns[i]?.name;
+      if (before !== undefined && before !== name) columns.push([before, name]);
+    });
+    if (columns.length === 0) return;
+    out.push({ index, table: { ...table, columns: names.map((name, i) => ({ ...table.columns[i], id: table.columns[i]?.id ?? i + 1, name })) }, columns });
+  });
+  return out;
+}
+
 interface SheetRecord {
   getConfig(): { tables?: TableRecord[] };
   getCellRaw(row: number, column: number): { v?: unknown; p?: { body?: { dataStream?: string } } | null } | null | undefined;
   getSheetId(): string;
+  getCellMatrix(): { forValue(visit: (row: number, column: number, cell: { f?: string | null } | null | undefined) => void): void };
 }
 interface BookRecord {
   getSheetBySheetId(id: string): SheetRecord | null | undefined;
@@ -177,6 +211,47 @@ export function installSheetTables(univer: Univer): void {
     if (tables === config.tables) return;
     if (tables.length > 0) config.tables = tables;
     else delete config.tables;
+  });
+  // A header cell typed over renames its column: the record, our engine's table and every formula that
+  // reads the column follow (undo puts the old text back, and the same follows back).
+  let renaming = false;
+  commands.onCommandExecuted((command, options) => {
+    if (renaming || command.id !== 'sheet.mutation.set-range-values') return;
+    const marks = options as { fromFormula?: boolean; fromSync?: boolean } | undefined;
+    if (marks?.fromFormula || marks?.fromSync) return;
+    const params = command.params as { unitId: string; subUnitId: string; cellValue?: Record<string, Record<string, unknown>> } | undefined;
+    const book = params ? bookOf(params.unitId) : null;
+    const sheet = book?.getSheetBySheetId(params!.subUnitId);
+    const before = sheet?.getConfig().tables;
+    if (!book || !sheet || !before?.length || !params!.cellValue) return;
+    const cells: [number, number][] = [];
+    for (const [row, columns] of Object.entries(params!.cellValue)) for (const column of Object.keys(columns ?? {})) cells.push([Number(row), Number(column)]);
+    const renamed = renamedByHeaders(before, cells, (row, column) => cellText(sheet, row, column));
+    if (renamed.length === 0) return;
+    const tables = before.map((table, index) => renamed.find((r) => r.index === index)?.table ?? table);
+    renaming = true;
+    try {
+      commands.syncExecuteCommand(SET_TABLES_MUTATION, { unitId: params!.unitId, subUnitId: params!.subUnitId, tables, before });
+      for (const other of book.getSheets()) {
+        const writes: Record<number, Record<number, { f: string }>> = {};
+        other.getCellMatrix().forValue((row, column, cell) => {
+          let text = typeof cell?.f === 'string' ? cell.f : '';
+          if (!text.includes('[')) return;
+          const original = text;
+          for (const { table, columns } of renamed) {
+            const area = parseRangeText(table.ref);
+            const inside = !!area && other === sheet && row >= area.startRow && row <= area.endRow && column >= area.startColumn && column <= area.endColumn;
+            text = renameTableColumns(text, { table: table.displayName || table.name, inside, columns });
+          }
+          if (text !== original) (writes[row] ??= {})[column] = { f: text };
+        });
+        if (Object.keys(writes).length > 0) {
+          commands.syncExecuteCommand('sheet.mutation.set-range-values', { unitId: params!.unitId, subUnitId: other.getSheetId(), cellValue: writes });
+        }
+      }
+    } finally {
+      renaming = false;
+    }
   });
   commands.registerCommand({
     id: INSERT_TABLE_COMMAND,
