@@ -66,6 +66,24 @@ TEST_F(TableEdits, FormulasTypedAfterTheTableReadIt) {
   EXPECT_EQ(shown("K2"), "8") << answer;
 }
 
+TEST_F(TableEdits, ColumnsInsertedAndDeletedInsideKeepTheOtherNamesOnTheirColumns) {
+  apply(R"([{"op":"setTable","sheet":"s0","name":"Table1","ref":"A1:C5","columns":["Item","Units","Price"]}])");
+  // A column inserted before Units: the table stretches, the new one is Column1, Units stays on its
+  // cells (now C); the formulas beside move one column right.
+  apply(R"([{"op":"insertColumns","sheet":"s0","at":1,"count":1}])");
+  const workbook::TableRecord& table = book.store().tables.front();
+  std::vector<std::string> names;
+  for (const workbook::TableColumn& column : table.columns) names.push_back(column.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Item", "Column1", "Units", "Price"}));
+  EXPECT_EQ((std::vector<std::string>{shown("G1"), shown("G2")}), (std::vector<std::string>{"15", "100"}));
+  // Units deleted: its readers have no column left to read.
+  apply(R"([{"op":"deleteColumns","sheet":"s0","at":2,"count":1}])");
+  names.clear();
+  for (const workbook::TableColumn& column : book.store().tables.front().columns) names.push_back(column.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Item", "Column1", "Price"}));
+  EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2")}), (std::vector<std::string>{"#REF!", "100"}));
+}
+
 TEST_F(TableEdits, RenamedTableAndColumnsFollowIntoFormulas) {
   apply(R"([{"op":"setTable","sheet":"s0","name":"Table1","ref":"A1:D5","columns":["Item","Units","Price","Total"]}])");
   apply(R"([{"op":"setTable","sheet":"s0","was":"table1","name":"Sales","ref":"A1:D5","columns":["Item","Qty","Price","Total"]}])");

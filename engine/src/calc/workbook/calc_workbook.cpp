@@ -1,5 +1,7 @@
 #include "calc/workbook/calc_workbook.h"
 
+#include <algorithm>
+
 #include "calc/workbook/reference_shift.h"
 #include "calc/workbook/snapshot_load.h"
 #include "calc/workbook/snapshot_values.h"
@@ -167,6 +169,9 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
   // Tables on the sheet move and stretch.
   for (TableRecord& table : store_.tables) {
     if (table.sheet != sheet) continue;
+    // Columns are named by their place: names go with deleted columns, and columns inserted inside get
+    // new ones, so that every other name stays on its column.
+    if (!rows) adjustTableColumns(table, at, count);
     int& first = rows ? table.row1 : table.column1;
     int& last = rows ? table.row2 : table.column2;
     if (count > 0) {
@@ -215,6 +220,31 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
   }
   calculator_ = std::make_unique<Calculator>(store_);
   calculator_->rebuild();
+}
+
+void adjustTableColumns(TableRecord& table, int at, int count) {
+  auto& columns = table.columns;
+  if (count < 0) {
+    const int from = std::max(at, table.column1) - table.column1;
+    const int to = std::min(at - count, table.column2 + 1) - table.column1;
+    if (from < to && from < static_cast<int>(columns.size())) {
+      columns.erase(columns.begin() + from, columns.begin() + std::min(to, static_cast<int>(columns.size())));
+    }
+    return;
+  }
+  if (at <= table.column1 || at > table.column2) return;
+  const auto place = static_cast<std::size_t>(std::min(at - table.column1, static_cast<int>(columns.size())));
+  for (int i = 0; i < count; ++i) {
+    // The first ColumnN no column of the table has, as the writers name a new column.
+    for (int n = 1;; ++n) {
+      const std::string name = "Column" + std::to_string(n);
+      const std::string upper = upperName(name);
+      if (std::none_of(columns.begin(), columns.end(), [&](const TableColumn& c) { return c.upper == upper; })) {
+        columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(place + static_cast<std::size_t>(i)), TableColumn{name, upper});
+        break;
+      }
+    }
+  }
 }
 
 void CalcWorkbook::insertRows(int sheet, int row, int count) {

@@ -12,6 +12,9 @@
 
 namespace tovals::calc::workbook {
 
+// A table's column names after columns inserted (count > 0) or deleted at `at`, before its range moves.
+void adjustTableColumns(TableRecord& table, int at, int count);
+
 class CalcWorkbook {
  public:
   // Throws EngineError when the text is not a snapshot. Formulas without a cached value are computed
