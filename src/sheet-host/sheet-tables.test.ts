@@ -59,6 +59,15 @@ describe("a table's ref after rows or columns inserted and deleted", () => {
     expect(tablesAfterStructure(tables, 'sheet.mutation.insert-row', rows(20, 21))).toBe(tables);
     expect(tablesAfterStructure(tables, 'sheet.mutation.set-row-hidden', rows(0, 2))).toBe(tables);
   });
+
+  it('columns inserted inside get the first free ColumnN, deleted ones take their names along', () => {
+    const sales = { name: 'Sales', displayName: 'Sales', ref: 'B1:D9', columns: [{ id: 1, name: 'Item' }, { id: 2, name: 'Column1' }, { id: 3, name: 'Price' }] };
+    const columns = (startColumn: number, endColumn: number) => ({ startRow: 0, endRow: 999, startColumn, endColumn });
+    const names = (list: { columns: { id: number; name: string }[]; ref: string }[]) => list.map((t) => [t.ref, t.columns.map((c) => `${c.id}:${c.name}`)]);
+    expect(names(tablesAfterStructure([sales], 'sheet.mutation.insert-col', columns(2, 3)))).toEqual([['B1:F9', ['1:Item', '4:Column2', '5:Column3', '2:Column1', '3:Price']]]);
+    expect(names(tablesAfterStructure([sales], 'sheet.mutation.insert-col', columns(1, 1)))).toEqual([['C1:E9', ['1:Item', '2:Column1', '3:Price']]]);
+    expect(names(tablesAfterStructure([sales], 'sheet.mutation.remove-col', columns(3, 4)))).toEqual([['B1:C9', ['1:Item', '2:Column1']]]);
+  });
 });
 
 describe('header cells typed over', () => {

@@ -116,6 +116,34 @@ const STRUCTURE: Record<string, { rows: boolean; sign: 1 | -1 }> = {
   'sheet.mutation.remove-col': { rows: false, sign: -1 },
 };
 
+// A table's columns after columns inserted or deleted at `at` (before its ref moves): names go with
+// their columns, and one inserted inside gets the first ColumnN the table has not, as our engine does.
+export function shiftedTableColumns(table: TableRecord, at: number, count: number): TableRecord['columns'] {
+  const range = parseRangeText(table.ref);
+  if (!range) return table.columns;
+  const columns = [...table.columns];
+  if (count < 0) {
+    const from = Math.max(at, range.startColumn) - range.startColumn;
+    const to = Math.min(at - count, range.endColumn + 1) - range.startColumn;
+    if (from < to) columns.splice(from, to - from);
+    return columns.length === table.columns.length ? table.columns : columns;
+  }
+  if (at <= range.startColumn || at > range.endColumn) return table.columns;
+  const taken = new Set(columns.map((column) => column.name.toUpperCase()));
+  const added: TableRecord['columns'] = [];
+  for (let i = 0; i < count; i += 1) {
+    let n = 1;
+    while (taken.has(`COLUMN${n}`)) n += 1;
+    taken.add(`COLUMN${n}`);
+    added.push({ id: 0, name: `Column${n}` });
+  }
+  columns.splice(Math.min(at - range.startColumn, columns.length), 0, ...added);
+  // Ids stay unique: the new ones after the largest.
+  let next = Math.max(0, ...table.columns.map((column) => column.id ?? 0));
+  for (const column of added) column.id = ++next;
+  return columns;
+}
+
 // The sheet's tables after such a mutation; the same list when none moved.
 export function tablesAfterStructure(tables: TableRecord[], id: string, range: CellRange): TableRecord[] {
   const change = STRUCTURE[id];
@@ -126,8 +154,13 @@ export function tablesAfterStructure(tables: TableRecord[], id: string, range: C
   const out: TableRecord[] = [];
   for (const table of tables) {
     const ref = shiftedTableRef(table.ref, change.rows, at, count);
-    if (ref !== table.ref) moved = true;
-    if (ref) out.push(ref === table.ref ? table : { ...table, ref });
+    const columns = change.rows ? table.columns : shiftedTableColumns(table, at, count);
+    if (ref === table.ref && columns === table.columns) {
+      out.push(table);
+      continue;
+    }
+    moved = true;
+    if (ref) out.push({ ...table, ref, columns });
   }
   return moved ? out : tables;
 }
