@@ -183,7 +183,7 @@ test('cells filled, dragged elsewhere, inserted and deleted with the rest shifte
   });
 });
 
-test('Insert > Table makes the selection a table that formulas read, stretched by a row inserted in it, its column renamed by its header, saved with the file', async () => {
+test('Insert > Table makes the selection a table that formulas read, stretched by a row inserted in it, its column renamed by its header, a column inserted in it, saved with the file', async () => {
   const output = path.join(driver.home, 'table.xlsx');
   await session.run(onSheet('Menu', `
     [['Who', 'Hours'], ['Ana', 3], ['Bo', 5]].forEach(([a, b], i) => {
@@ -228,13 +228,17 @@ test('Insert > Table makes the selection a table that formulas read, stretched b
     sheet.getRange('C3').setValue(4);
     await settle();
     const renamed = [sheet.getRange('E2').getFormula(), sheet.getRange('E2').getValue(), sheet.getSheet().getConfig().tables[0].columns.map((c) => c.name)];
+    // A column inserted inside: a new ColumnN, and Time stays on its cells (the formula moves to F2).
+    sheet.insertColumns(2, 1);
+    await settle();
+    const widened = [sheet.getSheet().getConfig().tables[0].ref, sheet.getSheet().getConfig().tables[0].columns.map((c) => c.name), sheet.getRange('F2').getValue()];
     const saved = (await window.__tovals.operations.saveWorkbookToPath(api, args[0], () => {})).ok;
-    return { tables: made, total, stretched, renamed, saved };`, [output]);
+    return { tables: made, total, stretched, renamed, widened, saved };`, [output]);
   fs.mkdirSync('test-results', { recursive: true });
   fs.writeFileSync(path.join('test-results', 'app-insert-table.png'), captureWindow(TITLE));
-  assert.deepEqual(result, { tables: [['Table2', 'B2:C4', ['Who', 'Hours']]], total: 8, stretched: ['B2:C5', 18], renamed: ['=SUM(Table2[Time])', 19, ['Who', 'Time']], saved: true });
+  assert.deepEqual(result, { tables: [['Table2', 'B2:C4', ['Who', 'Hours']]], total: 8, stretched: ['B2:C5', 18], renamed: ['=SUM(Table2[Time])', 19, ['Who', 'Time']], widened: ['B2:D5', ['Who', 'Column1', 'Time'], 19], saved: true });
   const entries = zipEntries(fs.readFileSync(output));
   const table = [...entries].find(([name, data]) => /^xl\/tables\/table\d+\.xml$/.test(name) && data.toString('utf8').includes('Table2'));
   assert.ok(table, 'the table is in the file');
-  assert.match(table[1].toString('utf8'), /ref="B2:C5"[\s\S]*<tableColumn [^>]*name="Who"[\s\S]*name="Time"/);
+  assert.match(table[1].toString('utf8'), /ref="B2:D5"[\s\S]*<tableColumn [^>]*name="Who"[\s\S]*name="Column1"[\s\S]*name="Time"/);
 });
