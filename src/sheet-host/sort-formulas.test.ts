@@ -97,6 +97,16 @@ describe('formulas moved by a sort', () => {
     expect(texts(sort(undone, params, mender))).toEqual(texts(sorted));
   });
 
+  it('a formula typed between a sort and its reverse is moved back as it is, not replaced by the one from before', () => {
+    const cells: Cells = new Map([['0,1', { f: '=A1*2' }], ['1,1', { f: '=A2*3' }], ['2,1', { f: '=SUM(A1:A3)' }]]);
+    const reverse: ReorderParams = { ...params, order: { 2: 0, 0: 1, 1: 2 } };
+    const mender = createSortMender(move);
+    const sorted = sort(cells, params, mender);
+    sorted.set('1,1', { f: '=A2+100' });  // typed over what came from row 0
+    const back = texts(sort(sorted, reverse, mender));
+    expect(back).toEqual({ '0,1': '=A1+100', '1,1': '=A2*3', '2,1': '=SUM(A1:A3)' });
+  });
+
   it('rows left in place and ranges without formulas write nothing', () => {
     const cells: Cells = new Map([['0,1', { f: '=A1' }], ['1,0', { v: 1 }]]);
     const before = formulasBefore(sheetOf(cells), { ...params, order: { 0: 0, 1: 2, 2: 1 } }, () => null);

@@ -118,10 +118,11 @@ export function reverses(later: ReorderParams, earlier: ReorderParams): boolean 
 const KEPT_SORTS = 100;
 
 // The mend as two steps around each reorder: what the range held before it, then what to write after.
-// A reorder that undoes the last one mended writes back the texts from before that one: moving a text
-// back can not undo a reference the move pushed off the sheet (#REF!).
+// A reorder that undoes the last one mended writes back the texts from before that one where the mend's
+// text is still there: moving a text back can not undo a reference the move pushed off the sheet
+// (#REF!), and a formula typed since is moved as any other.
 export function createSortMender(move: MoveText) {
-  const done: { params: ReorderParams; cells: FormulaBefore[] }[] = [];
+  const done: { params: ReorderParams; cells: FormulaBefore[]; written: CellWrites }[] = [];
   let pending: { params: ReorderParams; before: ReturnType<typeof formulasBefore> } | null = null;
   return {
     before(params: ReorderParams, sheet: Sheet, textAt: (row: number, column: number) => string | null | undefined): void {
@@ -131,16 +132,23 @@ export function createSortMender(move: MoveText) {
       const captured = pending;
       pending = null;
       if (!captured || !sameRange(captured.params, params)) return {};
+      const writes = sortedFormulaWrites(params, captured.before.cells, captured.before.anchors, move);
       const last = done[done.length - 1];
       if (last && reverses(params, last.params)) {
         done.pop();
-        const writes: CellWrites = {};
-        for (const cell of last.cells) (writes[cell.row] ??= {})[cell.column] = { f: cell.text, si: null };
+        const now = new Map(captured.before.cells.map((cell) => [`${cell.row},${cell.column}`, cell.text]));
+        const went = new Map<number, number>();
+        for (const [to, from] of Object.entries(last.params.order)) went.set(from, Number(to));
+        for (const cell of last.cells) {
+          const at = went.get(cell.row);
+          if (at === undefined || at === cell.row) continue;
+          const mended = last.written[at]?.[cell.column]?.f;
+          if (mended !== undefined && now.get(`${at},${cell.column}`) === mended) (writes[cell.row] ??= {})[cell.column] = { f: cell.text, si: null };
+        }
         return writes;
       }
-      const writes = sortedFormulaWrites(params, captured.before.cells, captured.before.anchors, move);
       if (Object.keys(writes).length === 0) return writes;
-      done.push({ params, cells: captured.before.cells });
+      done.push({ params, cells: captured.before.cells, written: writes });
       if (done.length > KEPT_SORTS) done.shift();
       return writes;
     },
