@@ -199,12 +199,17 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.mutate('sheet.mutation.set-filter-criteria', { subUnitId: 's1', col: 0, criteria: {} });
     await calc.whenSettled();
     expect(totals()).toEqual([12, 12]);
+    // Opened again from the grid (an edit refused), whose record does not hold what the filter hides.
+    book.mutate('sheet.mutation.set-worksheet-name', { subUnitId: 'nowhere', name: 'X' });
+    book.write('s1', 1, 0, { v: 6, t: 2 });
+    await calc.whenSettled();
+    expect(totals()).toEqual([13, 13]);
 
     book.rows.filter = null;
     book.rows.filtered.clear();
     book.mutate('sheet.mutation.remove-filter', { subUnitId: 's1' });
     await calc.whenSettled();
-    expect(totals()).toEqual([23, 23]);
+    expect(totals()).toEqual([24, 24]);
   });
 
   it('a table made in the window is read by the formulas typed after it', async () => {

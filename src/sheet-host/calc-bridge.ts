@@ -6,7 +6,7 @@
 import { ICommandService, IUniverInstanceService, UniverInstanceType, type Univer } from '@univerjs/presets';
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
-import { mutationOutcome, newMemory, type ComponentCell, type EngineEdit, type MappingMemory, type WorkbookReader } from './calc-mutations';
+import { filterEdits, mutationOutcome, newMemory, type ComponentCell, type EngineEdit, type MappingMemory, type WorkbookReader } from './calc-mutations';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
@@ -158,8 +158,13 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const workbook = grid.workbook(unitId);
     if (!workbook) return;
     void state.book.then((book) => (book === null ? false : closeBook(port, book)));
-    const next = open(unitId, JSON.stringify(workbook.getSnapshot()));
+    const snapshot = workbook.getSnapshot() as { sheetOrder?: unknown };
+    const next = open(unitId, JSON.stringify(snapshot));
     next.memory = state.memory;
+    const reader = readerFor(grid, unitId);
+    for (const sheet of Array.isArray(snapshot.sheetOrder) ? snapshot.sheetOrder : []) {
+      if (typeof sheet === 'string') next.queue.push(...filterEdits(reader, sheet));
+    }
     // The grid's values of formulas may be the stale ones the engine was to replace.
     next.queue.push({ op: 'recalculateAll' });
     schedule(unitId, next);

@@ -135,6 +135,15 @@ function rowRanges(params: { subUnitId: string; ranges: { startRow: number; endR
   return edits(params.ranges.map((range) => visibilityEdit(reader, params.subUnitId, range.startRow, range.endRow)));
 }
 
+// What a workbook opened again from the grid's record lacks: the rows the sheet's filter covers and
+// hides (the record keeps only rows hidden by hand).
+export function filterEdits(reader: WorkbookReader, sheet: string): EngineEdit[] {
+  const range = reader.filterRange(sheet);
+  if (!range || range.endRow <= range.startRow) return [];
+  const rows = { first: range.startRow + 1, last: range.endRow };
+  return [{ op: 'setFilter', sheet, ...rows }, visibilityEdit(reader, sheet, rows.first, rows.last)];
+}
+
 // The sheet's filter changed (made, moved, its choices, taken away): its rows and the rows it covered
 // before, as they are shown now.
 function filterChanged(params: { subUnitId: string }, reader: WorkbookReader, memory: MappingMemory): MutationOutcome {
