@@ -1,12 +1,13 @@
 // Our engine taking over the grid's calculation (with the setting on): its worker, the bridge to the
 // component, and the save path waiting on it instead of on the component's calculation.
 import { SheetsFilterService } from '@univerjs/preset-sheets-filter';
-import type { Univer } from '@univerjs/presets';
-import { FormulaCalculationTriggerService } from '@univerjs/engine-formula';
+import { ICommandService, type Univer } from '@univerjs/presets';
 import { componentGrid, startEngineCalculation } from './calc-bridge';
 import { createCalcWorker, workerPort, type CalcPort } from './calc-client';
 import { takeResultsFromEngine } from './formula-results';
 import { leaveCalculationToEngine, type WorkbookTextListener } from './formula-sync';
+
+const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 
 export interface CalculationInEngine {
   listener: WorkbookTextListener;
@@ -23,31 +24,23 @@ export function startCalculationWorker(): CalcPort | null {
   }
 }
 
-// The window's own trigger starts the formula worker's calculation with a mutation marked local that
-// the worker still receives: the worker then computed every edit beside ours and its results, written
-// after ours, replaced those it cannot compute (a table's references) with errors. With ours
-// calculating the window's trigger starts nothing, as the worker's own does not.
-function quietWindowTrigger(): void {
-  const trigger = FormulaCalculationTriggerService.prototype as unknown as {
-    _flush?: () => void;
-    _startCalculation?: () => void;
-    _waitingCommandQueue?: unknown[];
-    _timer?: unknown;
-    _hasPendingCalculation?: boolean;
-  };
-  trigger._flush = function (this: typeof trigger) {
-    this._waitingCommandQueue = [];
-    this._timer = undefined;
-    this._hasPendingCalculation = false;
-  };
-  trigger._startCalculation = function (this: typeof trigger) {
-    this._hasPendingCalculation = false;
-  };
+// The component's worker still computes each edit (its results for the rules' formulas, conditional
+// formats and validations, are needed) and writes its cell results into its copy of the grid, whence
+// they reach the window after ours and would replace those it cannot compute (a table's references)
+// with errors. With ours calculating, those writes are emptied before the window applies them.
+function dropComponentCellResults(univer: Univer): void {
+  const commands = univer.__getInjector().get(ICommandService);
+  commands.beforeCommandExecuted((command, options) => {
+    if (command.id !== SET_RANGE_VALUES) return;
+    const marks = options as { fromSync?: boolean; applyFormulaCalculationResult?: boolean } | undefined;
+    const params = command.params as { cellValue?: unknown } | undefined;
+    if (marks?.fromSync && marks.applyFormulaCalculationResult && params && typeof params === 'object') params.cellValue = {};
+  });
 }
 
 export function startCalculationInEngine(univer: Univer, port: CalcPort): CalculationInEngine | null {
   try {
-    quietWindowTrigger();
+    dropComponentCellResults(univer);
     const calculation = startEngineCalculation(port, componentGrid(univer, SheetsFilterService));
     leaveCalculationToEngine();
     takeResultsFromEngine(calculation.settled);
