@@ -82,6 +82,9 @@ TEST_F(TableEdits, ColumnsInsertedAndDeletedInsideKeepTheOtherNamesOnTheirColumn
   for (const workbook::TableColumn& column : book.store().tables.front().columns) names.push_back(column.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Item", "Column1", "Price"}));
   EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2")}), (std::vector<std::string>{"#REF!", "100"}));
+  // Every row of it deleted: the table is gone.
+  apply(R"([{"op":"deleteRows","sheet":"s0","at":0,"count":5}])");
+  EXPECT_TRUE(book.store().tables.empty());
 }
 
 TEST_F(TableEdits, RenamedTableAndColumnsFollowIntoFormulas) {

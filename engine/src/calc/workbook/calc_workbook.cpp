@@ -184,6 +184,8 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
       last = last >= end ? last + count : (last >= at ? at - 1 : last);
     }
   }
+  // A table whose every row or column went is gone (its readers show #REF!), as the grid's record drops it.
+  std::erase_if(store_.tables, [](const TableRecord& table) { return table.row1 > table.row2 || table.column1 > table.column2; });
   // Names move too.
   for (DefinedName& name : store_.names) {
     name.text = shiftFormulaText("=" + name.text, name.scope < 0 ? 0 : name.scope, shift, names).substr(1);
