@@ -16,6 +16,10 @@ describe("a table's columns renamed in formula text", () => {
     expect(renameTableColumns(before, rename)).toBe(after);
   });
 
+  it('the table renamed too: named references take the new name, unnamed ones need none', () => {
+    expect(renameTableColumns('=SUM(sales[Units])+[@Units]+Other[Units]', { ...rename, to: 'Orders', inside: true })).toBe('=SUM(Orders[Qty])+[@Qty]+Other[Units]');
+  });
+
   it('a reference without the table name, from a cell inside it', () => {
     expect(renameTableColumns('=[@Units]*[@[Q 1]]+[Units]', { ...rename, inside: true })).toBe("=[@Qty]*[@[First '[Q']]]+[Qty]");
   });

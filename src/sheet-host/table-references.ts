@@ -1,9 +1,11 @@
 // Structured references in formula text (Sales[Units], Sales[[#Totals],[Units]], [@Units]) with a
-// table's columns renamed, as a header cell typed over renames its column: the formulas that read the
-// column keep reading it. Text in quotes is left alone.
+// table or its columns renamed (a header cell typed over renames its column): the formulas that read
+// them keep reading them. Text in quotes is left alone.
 
 export interface ColumnRename {
   table: string;
+  // The table's new name, when it is renamed too.
+  to?: string;
   // Whether the formula's cell lies in the table, where a reference without the table's name is its.
   inside: boolean;
   columns: [from: string, to: string][];
@@ -63,13 +65,12 @@ export function renameTableColumns(text: string, rename: ColumnRename): string {
       let end = i;
       while (end < text.length && isNameChar(text[end])) end += 1;
       const name = text.slice(i, end);
-      if (text[end] === '[' && name.toUpperCase() === table) {
-        const close = bracketEnd(text, end);
-        if (close > 0) {
-          out += name + renameItems(text.slice(end, close), columns);
-          i = close;
-          continue;
-        }
+      const close = text[end] === '[' ? bracketEnd(text, end) : -1;
+      if (close > 0) {
+        // This table's reference, or another's, copied as it is.
+        out += name.toUpperCase() === table ? (rename.to ?? name) + renameItems(text.slice(end, close), columns) : text.slice(i, close);
+        i = close;
+        continue;
       }
       out += name;
       i = end;
