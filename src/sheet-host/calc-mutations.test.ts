@@ -222,14 +222,14 @@ describe('tables made, changed and taken back in the window', () => {
   const sales = table('Sales', 'A1:C9', ['Item', 'Q1', 'Q2']);
   const orders = table('Table1', 'E1:F3', ['Who', 'Units']);
   const outcome = (before: object[], tables: object[]) =>
-    edits(mutationOutcome({ id: 'sheet.mutation.tovals-set-tables', params: { unitId: 'wb', subUnitId: 's1', tables, before } }, reader({})));
+    edits(mutationOutcome({ id: 'sheet.mutation.tovals-set-tables', params: { unitId: 'wb', subUnitId: 's1', tables, before, renamed: [['table1', 'Staff']] } }, reader({})));
   it.each([
     ['a table added beside one left alone', [sales], [sales, orders],
       [{ op: 'setTable', sheet: 's1', name: 'Table1', ref: 'E1:F3', columns: ['Who', 'Units'], headerRows: 1, totalsRows: 0 }]],
     ['its undo', [sales, orders], [sales], [{ op: 'removeTable', name: 'Table1' }]],
     ['a table resized with a total row', [orders], [table('Table1', 'E1:F4', ['Who', 'Units'], { totalsRowCount: 1 })],
       [{ op: 'setTable', sheet: 's1', name: 'Table1', ref: 'E1:F4', columns: ['Who', 'Units'], headerRows: 1, totalsRows: 1, was: 'Table1' }]],
-    ['a table renamed, its column too', [orders], [{ ...table('Staff', 'E1:F3', ['Who', 'Qty']), was: 'table1' }],
+    ['a table renamed, its column too', [orders], [table('Staff', 'E1:F3', ['Who', 'Qty'])],
       [{ op: 'setTable', sheet: 's1', name: 'Staff', ref: 'E1:F3', columns: ['Who', 'Qty'], headerRows: 1, totalsRows: 0, was: 'table1' }]],
   ])('%s', (_what, before, tables, expected) => {
     expect(outcome(before, tables)).toEqual(expected);

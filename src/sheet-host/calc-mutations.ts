@@ -194,16 +194,18 @@ interface TableRecordLike {
 const tableName = (table: TableRecordLike) => table.displayName || table.name;
 
 // A sheet's list of tables replaced: the tables gone are removed, the others made or changed in place
-// (a table keeps its name; a renamed one has `was`, its name before).
-function tablesChanged(params: { subUnitId: string; tables: (TableRecordLike & { was?: string })[]; before: TableRecordLike[] }): MutationOutcome {
+// (a table keeps its name; `renamed` pairs a renamed one's old and new names).
+function tablesChanged(params: { subUnitId: string; tables: TableRecordLike[]; before: TableRecordLike[]; renamed?: [string, string][] }): MutationOutcome {
   const upper = (name: string) => name.toUpperCase();
-  const kept = new Set(params.tables.map((table) => upper(table.was ?? tableName(table))));
+  const renamedFrom = new Map((params.renamed ?? []).map(([from, to]) => [upper(to), from]));
+  const wasOf = (table: TableRecordLike) => renamedFrom.get(upper(tableName(table))) ?? tableName(table);
+  const kept = new Set(params.tables.map((table) => upper(wasOf(table))));
   const shape = (table: TableRecordLike) => JSON.stringify([tableName(table), table.ref, table.headerRowCount ?? 1, table.totalsRowCount ?? 0, table.columns.map((c) => c.name)]);
   const before = new Map(params.before.map((table) => [upper(tableName(table)), shape(table)]));
   const list: EngineEdit[] = [];
   for (const table of params.before) if (!kept.has(upper(tableName(table)))) list.push({ op: 'removeTable', name: tableName(table) });
   for (const table of params.tables) {
-    const was = table.was ?? tableName(table);
+    const was = wasOf(table);
     // Each table edit compiles the workbook's formulas again: the tables left as they were are none.
     if (before.get(upper(was)) === shape(table)) continue;
     list.push({

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newTable, parseRangeText, rangeText, renamedByHeaders, shiftedTableRef, tablesAfterStructure } from './sheet-tables';
+import { newTable, parseRangeText, rangeText, renamedByHeaders, shiftedTableRef, tableAt, tableNameProblem, tablesAfterStructure } from './sheet-tables';
 
 describe('a table made from the selection', () => {
   const header: Record<number, string> = { 1: 'Item', 2: ' Units ', 3: '', 4: 'item' };
@@ -90,5 +90,29 @@ describe('header cells typed over', () => {
   ])('rename nothing for %s', (_what, cells) => {
     const now = headers({ '1,1': 'Item', '1,2': 'Units', '1,3': 'Price', '2,2': 'Qty', '1,4': 'Note' });
     expect(renamedByHeaders([table], cells as [number, number][], now)).toEqual([]);
+  });
+});
+
+describe('a table renamed', () => {
+  it.each([
+    ['Sales_2024', null],
+    ['_hidden.v2', null],
+    ['Über', null],
+    ['2024Sales', /starts with a letter/],
+    ['My Sales', /starts with a letter/],
+    ['AB12', /reads as a cell/],
+    ['R1C1', /reads as a cell/],
+    ['c', /reads as a cell/],
+    ['ORDERS', /exists/],
+    ['x'.repeat(256), /255/],
+  ])('%s', (name, problem) => {
+    const found = tableNameProblem(name, ['Orders']);
+    if (problem === null) expect(found).toBeNull();
+    else expect(found).toMatch(problem);
+  });
+
+  it('is the table holding the cell', () => {
+    const tables = [{ name: 'A', displayName: 'A', ref: 'B2:C4', columns: [] }, { name: 'B', displayName: 'B', ref: 'E1:E9', columns: [] }];
+    expect([tableAt(tables, 3, 2)?.name, tableAt(tables, 0, 4)?.name, tableAt(tables, 0, 1)]).toEqual(['A', 'B', null]);
   });
 });

@@ -8,6 +8,8 @@ import { renameTableColumns } from './table-references';
 
 export const SET_TABLES_MUTATION = 'sheet.mutation.tovals-set-tables';
 export const INSERT_TABLE_COMMAND = 'sheet.command.tovals-insert-table';
+export const RENAME_TABLE_COMMAND = 'sheet.command.tovals-rename-table';
+export const REMOVE_TABLE_COMMAND = 'sheet.command.tovals-remove-table';
 
 export interface SetTablesParams {
   unitId: string;
@@ -15,6 +17,17 @@ export interface SetTablesParams {
   tables: TableRecord[];
   // The list it replaces: what the calculation compares it with.
   before: TableRecord[];
+  // Tables renamed by it: [old name, new name].
+  renamed?: [string, string][];
+}
+
+// A table named by the cell the command stands on.
+export interface TableAtParams {
+  unitId: string;
+  subUnitId: string;
+  row: number;
+  column: number;
+  name?: string;  // the new name, for a rename
 }
 
 export interface CellRange {
@@ -49,6 +62,24 @@ export function parseRangeText(text: string): CellRange | null {
   const a = { row: Number(r1) - 1, column: column(c1) };
   const b = { row: Number(r2) - 1, column: column(c2) };
   return { startRow: Math.min(a.row, b.row), endRow: Math.max(a.row, b.row), startColumn: Math.min(a.column, b.column), endColumn: Math.max(a.column, b.column) };
+}
+
+export function tableAt(tables: TableRecord[], row: number, column: number): TableRecord | null {
+  return tables.find((table) => {
+    const area = parseRangeText(table.ref);
+    return !!area && row >= area.startRow && row <= area.endRow && column >= area.startColumn && column <= area.endColumn;
+  }) ?? null;
+}
+
+// Why a table can not take `name`, or null: the writers' rules (a letter, "_" or "\\" first, then
+// letters, digits, "_" and "."; nothing that reads as a cell; at most 255 characters), and no other table
+// of the workbook named so in any letter case.
+export function tableNameProblem(name: string, others: string[]): string | null {
+  if (!/^[\p{L}_\\][\p{L}\p{N}_.]*$/u.test(name)) return 'A table name starts with a letter or "_" and holds only letters, digits, "_" and ".".';
+  if (name.length > 255) return 'A table name has at most 255 characters.';
+  if (/^[A-Za-z]{1,3}\d+$/.test(name) || /^[RrCc](\d*|[Rr]?\d*[Cc]\d*)$/.test(name)) return `${name} reads as a cell reference.`;
+  if (others.some((other) => other.toUpperCase() === name.toUpperCase())) return `A table named ${name} exists.`;
+  return null;
 }
 
 const overlaps = (a: CellRange, b: CellRange) =>
@@ -285,6 +316,63 @@ export function installSheetTables(univer: Univer): void {
     } finally {
       renaming = false;
     }
+  });
+  // Renaming or removing the table at a cell: one step of the undo history with the formulas' texts.
+  const tableStep = (params: TableAtParams | undefined, remove: boolean): boolean => {
+    const book = params ? bookOf(params.unitId) : null;
+    const sheet = book?.getSheetBySheetId(params!.subUnitId);
+    const before = sheet?.getConfig().tables ?? [];
+    const table = tableAt(before, params?.row ?? -1, params?.column ?? -1);
+    if (!book || !sheet || !table) return false;
+    const place = { unitId: params!.unitId, subUnitId: params!.subUnitId };
+    const old = table.displayName || table.name;
+    if (remove) {
+      const tables = before.filter((other) => other !== table);
+      const redo = { id: SET_TABLES_MUTATION, params: { ...place, tables: structuredClone(tables), before: structuredClone(before) } };
+      const undo = { id: SET_TABLES_MUTATION, params: { ...place, tables: structuredClone(before), before: structuredClone(tables) } };
+      if (commands.syncExecuteCommand(redo.id, redo.params) !== true) return false;
+      undoRedo.pushUndoRedo({ unitID: params!.unitId, undoMutations: [undo], redoMutations: [redo] });
+      return true;
+    }
+    const name = (params!.name ?? '').trim();
+    const others = book.getSheets().flatMap((each) => (each.getConfig().tables ?? []).filter((t) => t !== table).flatMap((t) => [t.name, t.displayName]));
+    const problem = tableNameProblem(name, others);
+    if (problem || name === old) {
+      if (problem) console.warn(`Tovals: table not renamed: ${problem}`);
+      return false;
+    }
+    const tables = before.map((other) => (other === table ? { ...table, name, displayName: name } : other));
+    const redo: { id: string; params: object }[] = [{ id: SET_TABLES_MUTATION, params: { ...place, tables: structuredClone(tables), before: structuredClone(before), renamed: [[old, name]] } }];
+    const undo: { id: string; params: object }[] = [{ id: SET_TABLES_MUTATION, params: { ...place, tables: structuredClone(before), before: structuredClone(tables), renamed: [[name, old]] } }];
+    // Every formula that names the table takes its new name.
+    for (const other of book.getSheets()) {
+      const now: Record<number, Record<number, { f: string }>> = {};
+      const was: Record<number, Record<number, { f: string }>> = {};
+      other.getCellMatrix().forValue((row, column, cell) => {
+        const text = typeof cell?.f === 'string' ? cell.f : '';
+        if (!text.includes('[')) return;
+        const renamedText = renameTableColumns(text, { table: old, to: name, inside: false, columns: [] });
+        if (renamedText === text) return;
+        (now[row] ??= {})[column] = { f: renamedText };
+        (was[row] ??= {})[column] = { f: text };
+      });
+      if (Object.keys(now).length === 0) continue;
+      redo.push({ id: 'sheet.mutation.set-range-values', params: { unitId: params!.unitId, subUnitId: other.getSheetId(), cellValue: now } });
+      undo.push({ id: 'sheet.mutation.set-range-values', params: { unitId: params!.unitId, subUnitId: other.getSheetId(), cellValue: was } });
+    }
+    for (const step of redo) commands.syncExecuteCommand(step.id, step.params);
+    undoRedo.pushUndoRedo({ unitID: params!.unitId, undoMutations: undo, redoMutations: redo });
+    return true;
+  };
+  commands.registerCommand({
+    id: RENAME_TABLE_COMMAND,
+    type: CommandType.COMMAND,
+    handler: (_accessor: unknown, params?: TableAtParams) => tableStep(params, false),
+  });
+  commands.registerCommand({
+    id: REMOVE_TABLE_COMMAND,
+    type: CommandType.COMMAND,
+    handler: (_accessor: unknown, params?: TableAtParams) => tableStep(params, true),
   });
   commands.registerCommand({
     id: INSERT_TABLE_COMMAND,

@@ -192,6 +192,8 @@ export function buildMenus(inputs: MenuInputs): MenuDef[] {
         item('Chart...', undefined, h.openInsertChartDialog),
         item('Image...', undefined, run(act.COMMANDS.insertImage)),
         item('Table', undefined, () => act.insertTable(facade)),
+        item('Rename Table...', undefined, () => void act.renameTable(facade, dialogs)),
+        item('Remove Table', undefined, () => void act.removeTable(facade, dialogs)),
         SEPARATOR,
         item('New Sheet', undefined, run(act.COMMANDS.insertSheet)),
       ],

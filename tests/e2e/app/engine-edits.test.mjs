@@ -74,7 +74,7 @@ test('totals that skip hidden rows follow rows hidden by hand and by the filter'
   assert.deepEqual(result, { typed: [36, 36], hidden: [29, 36], shown: [36, 36], filtered: [25, 25], removed: [36, 36] });
 });
 
-test('a table made in the window is read at once, by formulas typed before it too, and its undo leaves #REF!', async () => {
+test('a table made in the window is read at once, by formulas typed before it too, renamed and removed, each undone', async () => {
   const result = await session.run(onSheet('Tables', `
     [['Item', 'Units'], ['pens', 4], ['ink', 6], ['paper', 9]].forEach(([a, b], i) => {
       sheet.getRange('A' + (i + 1)).setValue(a);
@@ -98,6 +98,25 @@ test('a table made in the window is read at once, by formulas typed before it to
     await api.executeCommand('univer.command.redo');
     await settle();
     out.redone = read(['D1']);
+    // Renamed: the formula takes the new name; its undo gives the old one back.
+    const at = { row: 1, column: 1 };
+    out.renamed = await run('sheet.command.tovals-rename-table', { ...at, name: 'Stock' });
+    await settle();
+    sheet.getRange('B2').setValue(5);
+    await settle();
+    out.afterRename = [sheet.getRange('D1').getFormula(), ...read(['D1'])];
+    out.badName = await run('sheet.command.tovals-rename-table', { ...at, name: 'A1' });
+    await api.executeCommand('univer.command.undo');
+    await api.executeCommand('univer.command.undo');
+    await settle();
+    out.renameUndone = [sheet.getRange('D1').getFormula(), ...read(['D1'])];
+    // Removed: #REF!, and back with its undo.
+    out.removed = await run('sheet.command.tovals-remove-table', at);
+    await settle();
+    out.afterRemove = read(['D1']);
+    await api.executeCommand('univer.command.undo');
+    await settle();
+    out.removeUndone = read(['D1']);
     return out;`));
   assert.deepEqual(result, {
     before: ['#REF!'],
@@ -107,6 +126,13 @@ test('a table made in the window is read at once, by formulas typed before it to
     record: JSON.stringify([{ name: 'Table1', displayName: 'Table1', ref: 'A1:B4', headerRowCount: 1, totalsRowCount: 0, columns: [{ id: 1, name: 'Item' }, { id: 2, name: 'Units' }] }]),
     undone: ['#REF!', null],
     redone: [19],
+    renamed: true,
+    afterRename: ['=SUM(Stock[Units])', 20],
+    badName: false,
+    renameUndone: ['=SUM(Table1[Units])', 19],
+    removed: true,
+    afterRemove: ['#REF!'],
+    removeUndone: [19],
   });
 });
 
