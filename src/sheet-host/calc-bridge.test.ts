@@ -36,6 +36,8 @@ function grid(sheets: Record<string, Cells>) {
   let listener: Listener = () => {};
   const results: { sheet: string; row: number; column: number; v: unknown }[] = [];
   const spills = new Map<string, unknown>();
+  // Rows hidden by hand ("sheet!row"), rows the filter hides, and the filter's range.
+  const rows = { hidden: new Set<string>(), filtered: new Set<string>(), filter: null as { startRow: number; endRow: number } | null };
   const side: GridSide = {
     workbook: () => ({
       getSheetBySheetId: (id: string) =>
@@ -43,12 +45,15 @@ function grid(sheets: Record<string, Cells>) {
           getCellRaw: (row: number, column: number) => sheets[id].get(`${row},${column}`),
           getMaxColumns: () => 10,
           getMaxRows: () => 10,
+          getRowRawVisible: (row: number) => !rows.hidden.has(`${id}!${row}`),
+          getRowFiltered: (row: number) => rows.filtered.has(`${id}!${row}`),
         },
       getSnapshot: () => snapshot(sheets),
       // Inline styles only, as these tests write them.
       getStyles: () => ({ getStyleByCell: (cell: ComponentCell) => (cell as { s?: { n?: { pattern?: string } } }).s ?? null }),
     }),
     formulaText: () => null,
+    filterRange: () => rows.filter,
     writeSpills: (_unit, sheet, cells) => {
       for (const { row, column, value } of cells) {
         if (value) spills.set(`${sheet}!${row},${column}`, value.v);
@@ -78,7 +83,7 @@ function grid(sheets: Record<string, Cells>) {
   };
   const mutate = (id: string, params: object) => listener({ id, type: 2, params: { unitId: 'wb', ...params } }, undefined);
   const value = (sheet: string, row: number, column: number) => sheets[sheet].get(`${row},${column}`)?.v;
-  return { side, write, mutate, value, results, sheets, spills };
+  return { side, write, mutate, value, results, sheets, spills, rows };
 }
 
 function snapshot(sheets: Record<string, Cells>) {
@@ -227,6 +232,56 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.write('s1', 6, 1, { f: '=A7+1' });
     await calc.whenSettled();
     expect(style(6, 1)).toEqual({ n: { pattern: 'd-mmm' } });
+  });
+
+  it('totals that skip hidden rows follow rows hidden by hand and by the filter', async () => {
+    const units = new Map<string, ComponentCell>([['0,0', { v: 'Units', t: 1 }], ['1,0', { v: 5, t: 2 }], ['2,0', { v: 7, t: 2 }], ['3,0', { v: 11, t: 2 }]]);
+    units.set('4,0', { f: '=SUBTOTAL(109,A2:A4)', v: 23, t: 2 });
+    units.set('5,0', { f: '=SUBTOTAL(9,A2:A4)', v: 23, t: 2 });
+    const book = grid({ s1: units });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    const totals = () => [book.value('s1', 4, 0), book.value('s1', 5, 0)];
+
+    book.rows.hidden.add('s1!2');
+    book.mutate('sheet.mutation.set-row-hidden', { subUnitId: 's1', ranges: [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 9 }] });
+    await calc.whenSettled();
+    expect(totals()).toEqual([16, 23]);
+
+    // A filter over A1:A4 hiding the row of 11: SUBTOTAL 9 skips what a filter hides.
+    book.rows.hidden.clear();
+    book.mutate('sheet.mutation.set-row-visible', { subUnitId: 's1', ranges: [{ startRow: 2, endRow: 2, startColumn: 0, endColumn: 9 }] });
+    book.rows.filter = { startRow: 0, endRow: 3 };
+    book.rows.filtered.add('s1!3');
+    book.mutate('sheet.mutation.set-filter-criteria', { subUnitId: 's1', col: 0, criteria: {} });
+    await calc.whenSettled();
+    expect(totals()).toEqual([12, 12]);
+    // Opened again from the grid (an edit refused), whose record does not hold what the filter hides.
+    book.mutate('sheet.mutation.set-worksheet-name', { subUnitId: 'nowhere', name: 'X' });
+    book.write('s1', 1, 0, { v: 6, t: 2 });
+    await calc.whenSettled();
+    expect(totals()).toEqual([13, 13]);
+
+    book.rows.filter = null;
+    book.rows.filtered.clear();
+    book.mutate('sheet.mutation.remove-filter', { subUnitId: 's1' });
+    await calc.whenSettled();
+    expect(totals()).toEqual([24, 24]);
+  });
+
+  it('a table made in the window is read by the formulas typed after it', async () => {
+    const cells = new Map<string, ComponentCell>([['1,1', { v: 'Who', t: 1 }], ['1,2', { v: 'Hours', t: 1 }], ['2,2', { v: 3, t: 2 }], ['3,2', { v: 5, t: 2 }]]);
+    const book = grid({ s1: cells });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    const table = { name: 'Table1', displayName: 'Table1', ref: 'B2:C4', headerRowCount: 1, totalsRowCount: 0, columns: [{ id: 1, name: 'Who' }, { id: 2, name: 'Hours' }] };
+    book.mutate('sheet.mutation.tovals-set-tables', { subUnitId: 's1', tables: [table], before: [] });
+    await calc.whenSettled();
+    book.write('s1', 1, 4, { f: '=SUM(Table1[Hours])' });
+    await calc.whenSettled();
+    expect(book.value('s1', 1, 4)).toBe(8);
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

@@ -6,7 +6,7 @@
 import { ICommandService, IUniverInstanceService, ObjectMatrix, UniverInstanceType, type Univer } from '@univerjs/presets';
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
-import { mutationOutcome, type ComponentCell, type DefinedNames, type EngineEdit, type WorkbookReader } from './calc-mutations';
+import { filterEdits, mutationOutcome, newMemory, type ComponentCell, type EngineEdit, type MappingMemory, type WorkbookReader } from './calc-mutations';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
@@ -30,6 +30,8 @@ interface Worksheet {
   getCellRaw(row: number, column: number): ComponentCell | null | undefined;
   getMaxColumns(): number;
   getMaxRows(): number;
+  getRowFiltered?(row: number): boolean;
+  getRowRawVisible?(row: number): boolean;
 }
 interface Workbook {
   getSheetBySheetId(id: string): Worksheet | null | undefined;
@@ -50,6 +52,8 @@ function withResultFormat(record: ResultCell, pattern: string | undefined, workb
 export interface GridSide {
   workbook(unitId: string): Workbook | null | undefined;
   formulaText(unitId: string, sheet: string, row: number, column: number): string | null | undefined;
+  // The sheet's filter range, its header row included.
+  filterRange?(unitId: string, sheet: string): { startRow: number; endRow: number } | null;
   writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, ResultCell>>): void;
   // Cells an array formula spills into, shown as the component shows its own spills (beside the cell,
   // not in it); null drops a cell's spilled value.
@@ -62,7 +66,7 @@ interface BookState {
   book: Promise<number | null>;
   queue: EngineEdit[];
   reload: boolean;
-  names: DefinedNames;
+  memory: MappingMemory;
   scheduled: boolean;
 }
 
@@ -86,6 +90,11 @@ function readerFor(grid: GridSide, unitId: string): WorkbookReader {
       const raw = sheet(id)?.getCellRaw(row, column);
       return (raw && grid.workbook(unitId)?.getStyles?.()?.getStyleByCell(raw)?.n?.pattern) || '';
     },
+    rowHidden: (id, row) => {
+      const worksheet = sheet(id);
+      return !!worksheet && (worksheet.getRowFiltered?.(row) === true || worksheet.getRowRawVisible?.(row) === false);
+    },
+    filterRange: (id) => grid.filterRange?.(unitId, id) ?? null,
   };
 }
 
@@ -157,7 +166,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
   }
 
   function open(unitId: string, text: string): BookState {
-    const state: BookState = { book: Promise.resolve(null), queue: [], reload: false, names: new Map(), scheduled: false };
+    const state: BookState = { book: Promise.resolve(null), queue: [], reload: false, memory: newMemory(), scheduled: false };
     state.book = track(
       openBook(port, text).then(
         (opened) => {
@@ -178,8 +187,13 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const workbook = grid.workbook(unitId);
     if (!workbook) return;
     void state.book.then((book) => (book === null ? false : closeBook(port, book)));
-    const next = open(unitId, JSON.stringify(workbook.getSnapshot()));
-    next.names = state.names;
+    const snapshot = workbook.getSnapshot() as { sheetOrder?: unknown };
+    const next = open(unitId, JSON.stringify(snapshot));
+    next.memory = state.memory;
+    const reader = readerFor(grid, unitId);
+    for (const sheet of Array.isArray(snapshot.sheetOrder) ? snapshot.sheetOrder : []) {
+      if (typeof sheet === 'string') next.queue.push(...filterEdits(reader, sheet));
+    }
     // The grid's values of formulas may be the stale ones the engine was to replace.
     next.queue.push({ op: 'recalculateAll' });
     schedule(unitId, next);
@@ -245,7 +259,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const unitId = unitOf(mutation.params);
     const state = unitId ? books.get(unitId) : undefined;
     if (!unitId || !state) return;
-    const outcome = mutationOutcome(mutation, readerFor(grid, unitId), options, state.names);
+    const outcome = mutationOutcome(mutation, readerFor(grid, unitId), options, state.memory);
     if (outcome.kind === 'reload') state.reload = true;
     else if (outcome.edits.length > 0) state.queue.push(...outcome.edits);
     else return;
@@ -269,8 +283,9 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
   };
 }
 
-// The component's side of the bridge.
-export function componentGrid(univer: Univer): GridSide {
+// The component's side of the bridge. `filterService`: the filter plugin's service token, given by the
+// caller so that this module does not load the filter's UI.
+export function componentGrid(univer: Univer, filterService?: unknown): GridSide {
   const injector = univer.__getInjector();
   const units = injector.get(IUniverInstanceService);
   const commands = injector.get(ICommandService);
@@ -279,6 +294,18 @@ export function componentGrid(univer: Univer): GridSide {
     getFormulaStringByCell(row: number, column: number, sheet: string, unit: string): string | null;
     getArrayFormulaCellData(): SpillData;
     getArrayFormulaRange(): unknown;
+  };
+  type Filters = { getFilterModel(unitId: string, sheet: string): { getRange(): { startRow: number; endRow: number } } | null };
+  // Asked for when first needed: the filter's plugin registers its service after the bridge starts.
+  let filters: Filters | null = null;
+  const filterModels = (): Filters | null => {
+    if (filters || !filterService) return filters;
+    try {
+      filters = injector.get(filterService as Parameters<typeof injector.get>[0]) as unknown as Filters;
+    } catch {
+      filters = null;
+    }
+    return filters;
   };
   let formulas: FormulaTexts | null = null;
   try {
@@ -289,6 +316,13 @@ export function componentGrid(univer: Univer): GridSide {
   return {
     workbook: (unitId) => units.getUnit(unitId, UniverInstanceType.UNIVER_SHEET) as unknown as Workbook | null,
     formulaText: (unitId, sheet, row, column) => formulas?.getFormulaStringByCell(row, column, sheet, unitId) ?? null,
+    filterRange: (unitId, sheet) => {
+      try {
+        return filterModels()?.getFilterModel(unitId, sheet)?.getRange() ?? null;
+      } catch {
+        return null;  // a filter model without its range yet
+      }
+    },
     writeResults: (unitId, subUnitId, cellValue) => {
       commands.syncExecuteCommand(SET_RANGE_VALUES, { unitId, subUnitId, cellValue }, RESULT_OPTIONS);
       const dirtyRanges = new ObjectMatrix(cellValue).getDiscreteRanges().map((range) => ({ unitId, sheetId: subUnitId, range }));

@@ -1,13 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { mutationOutcome, type ComponentCell, type DefinedNames, type WorkbookReader } from './calc-mutations';
+import { mutationOutcome, newMemory, type ComponentCell, type WorkbookReader } from './calc-mutations';
 
-// A workbook as the grid holds it after a mutation: cells by "sheet!row,column".
-function reader(cells: Record<string, ComponentCell>, size = { rows: 4, columns: 2 }, grouped: Record<string, string> = {}): WorkbookReader {
+// A workbook as the grid holds it after a mutation: cells by "sheet!row,column"; rows shown hidden, and
+// the sheet's filter range.
+function reader(
+  cells: Record<string, ComponentCell>,
+  size = { rows: 4, columns: 2 },
+  grouped: Record<string, string> = {},
+  rows: { hidden?: number[]; filter?: { startRow: number; endRow: number } | null } = {},
+): WorkbookReader {
   return {
     cell: (sheet, row, column) => cells[`${sheet}!${row},${column}`],
     formulaText: (sheet, row, column) => grouped[`${sheet}!${row},${column}`],
     columnCount: () => size.columns,
     rowCount: () => size.rows,
+    rowHidden: (_sheet, row) => rows.hidden?.includes(row) ?? false,
+    filterRange: () => rows.filter ?? null,
   };
 }
 
@@ -161,7 +169,7 @@ describe('cells moved by the component', () => {
 
 describe('defined names', () => {
   it('a name set, renamed, moved to a sheet and removed', () => {
-    const names: DefinedNames = new Map();
+    const names = newMemory();
     const empty = reader({});
     const set = (name: string, localSheetId: string) =>
       edits(mutationOutcome({ id: 'formula.mutation.set-defined-name', params: { id: 'n1', name, formulaOrRefString: '=Sheet1!$A$1', localSheetId } }, empty, undefined, names));
@@ -176,5 +184,90 @@ describe('defined names', () => {
     ]);
     const removed = mutationOutcome({ id: 'formula.mutation.remove-defined-name', params: { id: 'n1', name: 'Tax' } }, empty, undefined, names);
     expect(edits(removed)).toEqual([{ op: 'removeName', name: 'Tax', scope: 's1' }]);
+  });
+});
+
+describe('rows hidden and shown', () => {
+  const ranges = [{ startRow: 2, endRow: 5, startColumn: 0, endColumn: 9 }, { startRow: 8, endRow: 8, startColumn: 0, endColumn: 9 }];
+  // Rows 2, 3 and 5 hidden now (by hand or by the filter, the grid tells them apart for the engine).
+  const shown = reader({}, { rows: 12, columns: 10 }, {}, { hidden: [2, 3, 5] });
+  it.each([
+    ['sheet.mutation.set-row-hidden'],
+    ['sheet.mutation.set-row-visible'],
+  ])('%s sends each range as the grid now shows it', (id) => {
+    expect(edits(mutationOutcome({ id, params: { subUnitId: 's1', ranges } }, shown))).toEqual([
+      { op: 'setRowsHidden', sheet: 's1', first: 2, last: 5, hidden: [[2, 3], [5, 5]] },
+      { op: 'setRowsHidden', sheet: 's1', first: 8, last: 8, hidden: [] },
+    ]);
+  });
+
+  it("the sheet's filter: its rows below the header, then the rows it covered before once it goes", () => {
+    const memory = newMemory();
+    const filtered = (id: string, filter: { startRow: number; endRow: number } | null, hidden: number[]) =>
+      edits(mutationOutcome({ id, params: { unitId: 'wb', subUnitId: 's1' } }, reader({}, { rows: 12, columns: 10 }, {}, { hidden, filter }), undefined, memory));
+    // The first change of a filter the file brought: every row of the sheet, since its old range is not known here.
+    expect(filtered('sheet.mutation.set-filter-criteria', { startRow: 1, endRow: 6 }, [3])).toEqual([
+      { op: 'setFilter', sheet: 's1', first: 2, last: 6 },
+      { op: 'setRowsHidden', sheet: 's1', first: 0, last: 11, hidden: [[3, 3]] },
+    ]);
+    expect(filtered('sheet.mutation.set-filter-criteria', { startRow: 1, endRow: 6 }, [3, 4])).toEqual([
+      { op: 'setFilter', sheet: 's1', first: 2, last: 6 },
+      { op: 'setRowsHidden', sheet: 's1', first: 2, last: 6, hidden: [[3, 4]] },
+    ]);
+    // Moved away from its old rows: both sets of rows, apart.
+    expect(filtered('sheet.mutation.set-filter-range', { startRow: 8, endRow: 10 }, [9])).toEqual([
+      { op: 'setFilter', sheet: 's1', first: 9, last: 10 },
+      { op: 'setRowsHidden', sheet: 's1', first: 2, last: 6, hidden: [] },
+      { op: 'setRowsHidden', sheet: 's1', first: 9, last: 10, hidden: [[9, 9]] },
+    ]);
+    expect(filtered('sheet.mutation.remove-filter', null, [])).toEqual([
+      { op: 'setFilter', sheet: 's1' },
+      { op: 'setRowsHidden', sheet: 's1', first: 9, last: 10, hidden: [] },
+    ]);
+  });
+});
+
+describe('gestures that move or write cells', () => {
+  // After each gesture the grid holds A1 = 1, A2 = =A1*2 (moved down by an insert), B1:B3 a filled group.
+  const after = reader(
+    { 's1!1,0': { f: '=A1*2' }, 's1!0,1': { f: '=A1+1', si: 'g' }, 's1!1,1': { si: 'g' }, 's1!2,1': { si: 'g' } },
+    { rows: 4, columns: 2 },
+    { 's1!1,1': '=A2+1', 's1!2,1': '=A3+1' },
+  );
+  const formulas = (list: unknown) => (list as { op: string; row: number; column: number; f?: string }[]).map((e) => `${e.row},${e.column}:${e.op}${e.f ? ` ${e.f}` : ''}`);
+  it.each([
+    // Insert cells shifting down (or right, or deleting them): the component moves the cells below.
+    ['cells inserted, the rest shifted down', 'sheet.mutation.move-range',
+      { from: { subUnitId: 's1', value: { 0: { 0: { f: '=A1*2' } } } }, to: { subUnitId: 's1', value: { 1: { 0: { f: '=A1*2' } } } } },
+      ['0,0:clear', '1,0:formula =A1*2']],
+    // Dragging the fill handle writes the group's members with their id only.
+    ['a formula filled down', 'sheet.mutation.set-range-values',
+      { subUnitId: 's1', cellValue: { 1: { 1: { si: 'g' } }, 2: { 1: { si: 'g' } } } },
+      ['1,1:formula =A2+1', '2,1:formula =A3+1']],
+    // A cut pasted onto another sheet: the emptied cells and the written ones, each on its sheet.
+    ['cut and pasted to another sheet', 'sheet.mutation.move-range',
+      { from: { subUnitId: 's2', value: { 3: { 1: null } } }, to: { subUnitId: 's1', value: { 0: { 1: { f: '=A1+1' } } } } },
+      ['3,1:clear', '0,1:formula =A1+1']],
+  ])('%s', (_what, id, params, expected) => {
+    expect(formulas(edits(mutationOutcome({ id, params }, after)))).toEqual(expected);
+  });
+});
+
+describe('tables made, changed and taken back in the window', () => {
+  const table = (name: string, ref: string, columns: string[], extra: object = {}) => ({ name, displayName: name, ref, columns: columns.map((n, i) => ({ id: i + 1, name: n })), ...extra });
+  const sales = table('Sales', 'A1:C9', ['Item', 'Q1', 'Q2']);
+  const orders = table('Table1', 'E1:F3', ['Who', 'Units']);
+  const outcome = (before: object[], tables: object[]) =>
+    edits(mutationOutcome({ id: 'sheet.mutation.tovals-set-tables', params: { unitId: 'wb', subUnitId: 's1', tables, before, renamed: [['table1', 'Staff']] } }, reader({})));
+  it.each([
+    ['a table added beside one left alone', [sales], [sales, orders],
+      [{ op: 'setTable', sheet: 's1', name: 'Table1', ref: 'E1:F3', columns: ['Who', 'Units'], headerRows: 1, totalsRows: 0 }]],
+    ['its undo', [sales, orders], [sales], [{ op: 'removeTable', name: 'Table1' }]],
+    ['a table resized with a total row', [orders], [table('Table1', 'E1:F4', ['Who', 'Units'], { totalsRowCount: 1 })],
+      [{ op: 'setTable', sheet: 's1', name: 'Table1', ref: 'E1:F4', columns: ['Who', 'Units'], headerRows: 1, totalsRows: 1, was: 'Table1' }]],
+    ['a table renamed, its column too', [orders], [table('Staff', 'E1:F3', ['Who', 'Qty'])],
+      [{ op: 'setTable', sheet: 's1', name: 'Staff', ref: 'E1:F3', columns: ['Who', 'Qty'], headerRows: 1, totalsRows: 0, was: 'table1' }]],
+  ])('%s', (_what, before, tables, expected) => {
+    expect(outcome(before, tables)).toEqual(expected);
   });
 });

@@ -13,6 +13,10 @@ export type EngineEdit =
   | { op: 'removeSheet'; sheet: string }
   | { op: 'setName'; name: string; text: string; scope?: string }
   | { op: 'removeName'; name: string; scope?: string }
+  | { op: 'setRowsHidden'; sheet: string; first: number; last: number; hidden: [number, number][] }
+  | { op: 'setFilter'; sheet: string; first?: number; last?: number }
+  | { op: 'setTable'; sheet: string; name: string; ref: string; columns: string[]; headerRows: number; totalsRows: number; was?: string }
+  | { op: 'removeTable'; name: string }
   | { op: 'recalculateAll' };
 
 // A cell as the component holds it (the keys that matter here).
@@ -33,6 +37,10 @@ export interface WorkbookReader {
   rowCount(sheet: string): number;
   // The cell's own number format ('' for General): results that read it take it.
   pattern?(sheet: string, row: number, column: number): string;
+  // Hidden by hand or by the sheet's filter.
+  rowHidden(sheet: string, row: number): boolean;
+  // The sheet's filter range, its header row included; null when the sheet has none.
+  filterRange(sheet: string): { startRow: number; endRow: number } | null;
 }
 
 export interface Mutation {
@@ -129,8 +137,64 @@ const NONE: MutationOutcome = edits([]);
 
 // Defined names by the component's id, so that a renamed name drops its old one in the engine.
 export type DefinedNames = Map<string, { name: string; scope?: string }>;
+// What the mapping remembers of a workbook between mutations: names by id, and the rows each sheet's
+// filter covered last (a removed filter's rows are shown again, and its range is gone from the grid).
+export interface MappingMemory {
+  names: DefinedNames;
+  filters: Map<string, { first: number; last: number }>;
+}
+export const newMemory = (): MappingMemory => ({ names: new Map(), filters: new Map() });
 
-type Mapper = (params: any, reader: WorkbookReader, names: DefinedNames) => MutationOutcome; // eslint-disable-line @typescript-eslint/no-explicit-any
+type Mapper = (params: any, reader: WorkbookReader, memory: MappingMemory) => MutationOutcome; // eslint-disable-line @typescript-eslint/no-explicit-any
+
+// Rows first..last as the grid now shows them: the runs of hidden rows among them.
+function visibilityEdit(reader: WorkbookReader, sheet: string, first: number, last: number): EngineEdit {
+  const hidden: [number, number][] = [];
+  for (let row = first; row <= last; row += 1) {
+    if (!reader.rowHidden(sheet, row)) continue;
+    const run = hidden[hidden.length - 1];
+    if (run && run[1] === row - 1) run[1] = row;
+    else hidden.push([row, row]);
+  }
+  return { op: 'setRowsHidden', sheet, first, last, hidden };
+}
+
+function rowRanges(params: { subUnitId: string; ranges: { startRow: number; endRow: number }[] }, reader: WorkbookReader): MutationOutcome {
+  return edits(params.ranges.map((range) => visibilityEdit(reader, params.subUnitId, range.startRow, range.endRow)));
+}
+
+// What a workbook opened again from the grid's record lacks: the rows the sheet's filter covers and
+// hides (the record keeps only rows hidden by hand).
+export function filterEdits(reader: WorkbookReader, sheet: string): EngineEdit[] {
+  const range = reader.filterRange(sheet);
+  if (!range || range.endRow <= range.startRow) return [];
+  const rows = { first: range.startRow + 1, last: range.endRow };
+  return [{ op: 'setFilter', sheet, ...rows }, visibilityEdit(reader, sheet, rows.first, rows.last)];
+}
+
+// The sheet's filter changed (made, moved, its choices, taken away): its rows and the rows it covered
+// before, as they are shown now.
+function filterChanged(params: { subUnitId: string }, reader: WorkbookReader, memory: MappingMemory): MutationOutcome {
+  const sheet = params.subUnitId;
+  const range = reader.filterRange(sheet);
+  const now = range && range.endRow > range.startRow ? { first: range.startRow + 1, last: range.endRow } : null;
+  // A filter the file brought is known to the engine but not yet here: every row might have changed.
+  const before = memory.filters.get(sheet) ?? { first: 0, last: Math.max(0, reader.rowCount(sheet) - 1) };
+  if (now) memory.filters.set(sheet, now);
+  else memory.filters.delete(sheet);
+  const list: EngineEdit[] = [now ? { op: 'setFilter', sheet, ...now } : { op: 'setFilter', sheet }];
+  const spans = [before, ...(now ? [now] : [])].sort((a, b) => a.first - b.first);
+  let span = spans[0];
+  for (const next of spans.slice(1)) {
+    if (next.first <= span.last + 1) span = { first: span.first, last: Math.max(span.last, next.last) };
+    else {
+      list.push(visibilityEdit(reader, sheet, span.first, span.last));
+      span = next;
+    }
+  }
+  list.push(visibilityEdit(reader, sheet, span.first, span.last));
+  return edits(list);
+}
 
 function rowsOf(params: RangeParams): { at: number; count: number } {
   const range = params.range!;
@@ -143,6 +207,47 @@ function columnsOf(params: RangeParams): { at: number; count: number } {
 
 function scopeOf(localSheetId: unknown): string | undefined {
   return typeof localSheetId === 'string' && localSheetId !== '' && localSheetId !== 'AllDefaultWorkbook' ? localSheetId : undefined;
+}
+
+// A sheet's tables as a record holds them (sheet-tables.ts).
+interface TableRecordLike {
+  name: string;
+  displayName?: string;
+  ref: string;
+  headerRowCount?: number;
+  totalsRowCount?: number;
+  columns: { name: string }[];
+}
+
+const tableName = (table: TableRecordLike) => table.displayName || table.name;
+
+// A sheet's list of tables replaced: the tables gone are removed, the others made or changed in place
+// (a table keeps its name; `renamed` pairs a renamed one's old and new names).
+function tablesChanged(params: { subUnitId: string; tables: TableRecordLike[]; before: TableRecordLike[]; renamed?: [string, string][] }): MutationOutcome {
+  const upper = (name: string) => name.toUpperCase();
+  const renamedFrom = new Map((params.renamed ?? []).map(([from, to]) => [upper(to), from]));
+  const wasOf = (table: TableRecordLike) => renamedFrom.get(upper(tableName(table))) ?? tableName(table);
+  const kept = new Set(params.tables.map((table) => upper(wasOf(table))));
+  const shape = (table: TableRecordLike) => JSON.stringify([tableName(table), table.ref, table.headerRowCount ?? 1, table.totalsRowCount ?? 0, table.columns.map((c) => c.name)]);
+  const before = new Map(params.before.map((table) => [upper(tableName(table)), shape(table)]));
+  const list: EngineEdit[] = [];
+  for (const table of params.before) if (!kept.has(upper(tableName(table)))) list.push({ op: 'removeTable', name: tableName(table) });
+  for (const table of params.tables) {
+    const was = wasOf(table);
+    // Each table edit compiles the workbook's formulas again: the tables left as they were are none.
+    if (before.get(upper(was)) === shape(table)) continue;
+    list.push({
+      op: 'setTable',
+      sheet: params.subUnitId,
+      name: tableName(table),
+      ref: table.ref,
+      columns: table.columns.map((column) => column.name),
+      headerRows: table.headerRowCount ?? 1,
+      totalsRows: table.totalsRowCount ?? 0,
+      ...(before.has(upper(was)) ? { was } : {}),
+    });
+  }
+  return edits(list);
 }
 
 // The component's mutation ids and what each means for the engine. Mutations not listed here change
@@ -200,7 +305,16 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
   'sheet.mutation.set-worksheet-name': (params) => edits([{ op: 'renameSheet', sheet: params.subUnitId, name: params.name }]),
   // 3-D references span sheets by their order.
   'sheet.mutation.set-worksheet-order': () => ({ kind: 'reload', reason: 'sheets put in another order' }),
-  'formula.mutation.set-defined-name': (params, _reader, names) => {
+  // Rows hidden or shown by hand, and the sheet's filter.
+  'sheet.mutation.set-row-hidden': rowRanges,
+  'sheet.mutation.set-row-visible': rowRanges,
+  'sheet.mutation.set-filter-range': filterChanged,
+  'sheet.mutation.set-filter-criteria': filterChanged,
+  'sheet.mutation.remove-filter': filterChanged,
+  'sheet.mutation.re-calc-filter': filterChanged,
+  // Tables made in the window, and their undo.
+  'sheet.mutation.tovals-set-tables': tablesChanged,
+  'formula.mutation.set-defined-name': (params, _reader, { names }) => {
     const text = String(params.formulaOrRefString ?? '').replace(/^=/, '');
     const scope = scopeOf(params.localSheetId);
     const list: EngineEdit[] = [];
@@ -210,7 +324,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     list.push({ op: 'setName', name: params.name, text, scope });
     return edits(list);
   },
-  'formula.mutation.remove-defined-name': (params, _reader, names) => {
+  'formula.mutation.remove-defined-name': (params, _reader, { names }) => {
     const known = names.get(params.id);
     names.delete(params.id);
     return edits([{ op: 'removeName', name: known?.name ?? params.name, scope: known ? known.scope : scopeOf(params.localSheetId) }]);
@@ -223,12 +337,12 @@ export function isCalculationResult(options: unknown): boolean {
   return marks?.fromFormula === true || marks?.applyFormulaCalculationResult === true;
 }
 
-export function mutationOutcome(mutation: Mutation, reader: WorkbookReader, options?: unknown, names: DefinedNames = new Map()): MutationOutcome {
+export function mutationOutcome(mutation: Mutation, reader: WorkbookReader, options?: unknown, memory: MappingMemory = newMemory()): MutationOutcome {
   if (isCalculationResult(options)) return NONE;
   const meaning = MUTATION_MEANINGS[mutation.id];
   if (!meaning) return NONE;
   try {
-    return meaning(mutation.params ?? {}, reader, names);
+    return meaning(mutation.params ?? {}, reader, memory);
   } catch (error) {
     // A mutation shaped otherwise than expected: the engine starts again from the workbook.
     return { kind: 'reload', reason: `${mutation.id}: ${error instanceof Error ? error.message : String(error)}` };

@@ -1,5 +1,6 @@
 // Our engine taking over the grid's calculation (with the setting on): its worker, the bridge to the
 // component, and the save path waiting on it instead of on the component's calculation.
+import { SheetsFilterService } from '@univerjs/preset-sheets-filter';
 import type { Univer } from '@univerjs/presets';
 import { componentGrid, startEngineCalculation } from './calc-bridge';
 import { createCalcWorker, workerMemory, workerPort, type CalcPort } from './calc-client';
@@ -23,7 +24,7 @@ export function startCalculationWorker(): CalcPort | null {
 
 export function startCalculationInEngine(univer: Univer, port: CalcPort): CalculationInEngine | null {
   try {
-    const calculation = startEngineCalculation(port, componentGrid(univer));
+    const calculation = startEngineCalculation(port, componentGrid(univer, SheetsFilterService));
     leaveCalculationToEngine();
     takeResultsFromEngine(calculation.settled);
     // For tests and the benchmark: when the results of the edits so far are in, and what the worker holds.

@@ -39,6 +39,8 @@ import { sendWorkbooksAsText } from './formula-sync';
 import { createFormulaWorker, startFormulaWorker } from './formula-worker-start';
 import { mendNumberDisplay } from './number-display';
 import { followSheetSwitches } from './row-fit';
+import { installSheetTables } from './sheet-tables';
+import { mendSortedFormulas } from './sort-formulas';
 
 export { cellAddress } from './cell-address';
 export { openExternalLink } from './external-link';
@@ -111,6 +113,8 @@ export function setupSpreadsheet(): SpreadsheetHandle {
   if (!formulaWorker) calculationPort?.close();
   if (formulaWorker) sendWorkbooksAsText(univer, calculation?.listener);
   followCalculations(univer);
+  const stopSortMend = mendSortedFormulas(univer);
+  installSheetTables(univer);
   mendNumberDisplay(univer);
   followSheetSwitches(univerAPI);
   followLinkSelections(univerAPI as unknown as LinkSelectionFacade);
@@ -128,6 +132,7 @@ export function setupSpreadsheet(): SpreadsheetHandle {
     rendered,
     dispose() {
       stopHoverLeave();
+      stopSortMend();
       try {
         univer.dispose();
       } catch (error) {

@@ -2,6 +2,8 @@
 // does nothing when the workbook, sheet, selection or cell it needs is missing.
 import { hasBridge, invoke } from '../../host/bridge';
 import { toArgbColor, toComponentColor } from '../../sheet-host/adapter/colors';
+import { tableAt } from '../../sheet-host/sheet-tables';
+import type { TableRecord } from '../../file/snapshot-types';
 import type { BasicDialogApi } from '../dialogs/DialogContext';
 import { activeRange, activeSheet, currentCell, type Facade } from '../controller/sheet-actions';
 
@@ -31,6 +33,10 @@ export const COMMANDS = {
   removeImage: 'sheet.command.remove-sheet-image',
   // The component's own picture insertion: a file chooser, then the picture at the current cell.
   insertImage: 'sheet.command.insert-float-image',
+  // Ours (sheet-host/sheet-tables.ts): the selection becomes a table.
+  insertTable: 'sheet.command.tovals-insert-table',
+  renameTable: 'sheet.command.tovals-rename-table',
+  removeTable: 'sheet.command.tovals-remove-table',
 } as const;
 
 // The component's own numbering of drawing order moves.
@@ -91,6 +97,45 @@ function warn(what: string, reason?: unknown): void {
 export function runCommand(facade: Facade, id: string, params?: object): void {
   if (!facade) return;
   facade.executeCommand(id, params).catch((reason: unknown) => warn(`${id} failed`, reason));
+}
+
+// The selection as a table, its first row the column names.
+export function insertTable(facade: Facade): void {
+  const workbook = facade?.getActiveWorkbook();
+  const sheet = activeSheet(facade);
+  const range = activeRange(facade)?.getRange();
+  if (!workbook || !sheet || !range) return;
+  const { startRow, endRow, startColumn, endColumn } = range;
+  runCommand(facade, COMMANDS.insertTable, { unitId: workbook.getId(), subUnitId: sheet.getSheetId(), range: { startRow, endRow, startColumn, endColumn } });
+}
+
+// The table at the current cell, as the table commands name it.
+function tableTarget(facade: Facade) {
+  const workbook = facade?.getActiveWorkbook();
+  const sheet = activeSheet(facade);
+  const cell = currentCell(facade);
+  if (!workbook || !sheet || !cell) return null;
+  const tables = (sheet.getSheet().getConfig() as { tables?: TableRecord[] }).tables ?? [];
+  const table = tableAt(tables, cell.row, cell.column);
+  return table ? { params: { unitId: workbook.getId(), subUnitId: sheet.getSheetId(), row: cell.row, column: cell.column }, name: table.displayName || table.name } : null;
+}
+
+const NO_TABLE = { title: 'Table', message: 'The current cell is in no table.' };
+
+export async function renameTable(facade: Facade, dialogs: BasicDialogApi): Promise<void> {
+  const target = tableTarget(facade);
+  if (!target) return void (await dialogs.alert(NO_TABLE));
+  const answer = await dialogs.prompt({ title: 'Rename Table', message: 'Enter a new name for the table.', initialValue: target.name });
+  const name = answer?.trim();
+  if (!name || name === target.name) return;
+  const renamed = await facade!.executeCommand(COMMANDS.renameTable, { ...target.params, name }).catch(() => false);
+  if (!renamed) await dialogs.alert({ title: 'Rename Table', message: `The table could not be named ${name}: a name starts with a letter or "_", holds letters, digits, "_" and ".", reads as no cell and belongs to no other table.` });
+}
+
+export async function removeTable(facade: Facade, dialogs: BasicDialogApi): Promise<void> {
+  const target = tableTarget(facade);
+  if (!target) return void (await dialogs.alert(NO_TABLE));
+  runCommand(facade, COMMANDS.removeTable, target.params);
 }
 
 export function activeSheetDo(facade: Facade, run: (sheet: NonNullable<ReturnType<typeof activeSheet>>) => void): void {

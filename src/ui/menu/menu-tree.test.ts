@@ -50,7 +50,7 @@ describe('menu tree', () => {
       File: ['New Workbook [Ctrl+N]', 'Open... [Ctrl+O]', 'Open Recent', '—', 'Save [Ctrl+S]', 'Save As... [Ctrl+Shift+S]', '—', 'Print... [Ctrl+P]', 'Print Setup...', '—', 'Exit [Alt+F4]'],
       Edit: ['Undo [Ctrl+Z]', 'Redo [Ctrl+Y]', '—', 'Cut [Ctrl+X]', 'Copy [Ctrl+C]', 'Paste [Ctrl+V]', '—', 'Find & Replace [Ctrl+F]'],
       View: ['Zoom In [Ctrl++]', 'Zoom Out [Ctrl+-]', 'Reset Zoom [Ctrl+0]', '—', 'Freeze Top Row', 'Freeze First Column', 'Freeze Both', 'Unfreeze All', '—', 'Toggle Formula Bar', 'Toggle Formatting Toolbar'],
-      Insert: ['Row Above', 'Row Below', 'Column Left', 'Column Right', '—', 'Comment... [Ctrl+Shift+M]', '—', 'Chart...', 'Image...', '—', 'New Sheet'],
+      Insert: ['Row Above', 'Row Below', 'Column Left', 'Column Right', '—', 'Comment... [Ctrl+Shift+M]', '—', 'Chart...', 'Image...', 'Table', 'Rename Table...', 'Remove Table', '—', 'New Sheet'],
       Sheet: ['Hide', 'Show', '—', 'Tab Color...', '—', 'Rename...', '—', 'Delete Sheet'],
       Formulas: ['Name Manager...'],
       Review: ['Protect Sheet...', 'Unprotect Sheet...'],

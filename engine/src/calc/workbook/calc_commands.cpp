@@ -126,6 +126,64 @@ std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson) {
         if (op == "setName") book.setName(name, index, text);
         else book.removeName(name, index);
       });
+    } else if (op == "setRowsHidden") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      const int first = integerOf(edit, "first", i, 0, kMaxRows - 1);
+      const int last = integerOf(edit, "last", i, first, kMaxRows - 1);
+      std::vector<std::pair<int, int>> hidden;
+      const JsonValue* runs = member(&edit, "hidden");
+      if (runs && !runs->IsArray()) fail(i, "hidden is not a list");
+      if (runs) {
+        for (const JsonValue& run : runs->GetArray()) {
+          const std::optional<double> a = run.IsArray() && run.Size() == 2 ? numberOf(&run[0]) : std::nullopt;
+          const std::optional<double> b = run.IsArray() && run.Size() == 2 ? numberOf(&run[1]) : std::nullopt;
+          if (!a || !b || *a < first || *b > last || *a > *b || *a != static_cast<double>(static_cast<int>(*a)) ||
+              *b != static_cast<double>(static_cast<int>(*b))) {
+            fail(i, "bad hidden rows");
+          }
+          hidden.emplace_back(static_cast<int>(*a), static_cast<int>(*b));
+        }
+      }
+      steps.push_back([&book, id, first, last, hidden = std::move(hidden)] { book.setRowsHidden(sheetIndexOf(book, id), first, last, hidden); });
+    } else if (op == "setFilter") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      std::optional<std::pair<int, int>> rows;
+      if (member(&edit, "first") || member(&edit, "last")) {
+        const int first = integerOf(edit, "first", i, 0, kMaxRows - 1);
+        rows = std::pair<int, int>{first, integerOf(edit, "last", i, first, kMaxRows - 1)};
+      }
+      steps.push_back([&book, id, rows] { book.setSheetFilter(sheetIndexOf(book, id), rows); });
+    } else if (op == "setTable") {
+      const std::string id = sheetIdOf(ids, edit, i);
+      TableRecord table;
+      table.name = std::string(textOf(member(&edit, "name")).value_or(""));
+      if (table.name.empty()) fail(i, "no name");
+      const std::optional<Area> area = parseAreaText(textOf(member(&edit, "ref")).value_or(""));
+      if (!area) fail(i, "bad ref");
+      table.row1 = area->row1;
+      table.column1 = area->column1;
+      table.row2 = area->row2;
+      table.column2 = area->column2;
+      table.headerRows = member(&edit, "headerRows") ? integerOf(edit, "headerRows", i, 0, 1) : 1;
+      table.totalsRows = member(&edit, "totalsRows") ? integerOf(edit, "totalsRows", i, 0, 1) : 0;
+      const JsonValue* columns = member(&edit, "columns");
+      if (!columns || !columns->IsArray()) fail(i, "no columns");
+      for (const JsonValue& column : columns->GetArray()) {
+        const std::optional<std::string_view> name = textOf(&column);
+        if (!name || name->empty()) fail(i, "a column without a name");
+        table.columns.push_back({std::string(*name), {}});
+      }
+      if (static_cast<int>(table.columns.size()) != table.column2 - table.column1 + 1) fail(i, "the columns do not match the ref");
+      if (table.headerRows + table.totalsRows > table.row2 - table.row1 + 1) fail(i, "more header and total rows than rows");
+      const std::string was(textOf(member(&edit, "was")).value_or(""));
+      steps.push_back([&book, id, was, table = std::move(table)]() mutable {
+        table.sheet = sheetIndexOf(book, id);
+        book.setTable(was, table);
+      });
+    } else if (op == "removeTable") {
+      const std::optional<std::string_view> name = textOf(member(&edit, "name"));
+      if (!name || name->empty()) fail(i, "no name");
+      steps.push_back([&book, name = std::string(*name)] { book.removeTable(name); });
     } else if (op == "recalculateAll") {
       all = true;
     } else {

@@ -18,10 +18,19 @@ namespace tovals::calc::workbook {
 //   {"op":"removeSheet","sheet":"s1"}
 //   {"op":"setName","name":"Rate","text":"Data!$A$1","scope":"s1"}  (scope left out for the workbook)
 //   {"op":"removeName","name":"Rate"}
+//   {"op":"setRowsHidden","sheet":"s1","first":3,"last":9,"hidden":[[4,5],[9,9]]}  rows 3-9 shown but
+//       the runs given (inclusive, within first..last)
+//   {"op":"setFilter","sheet":"s1","first":1,"last":20}  rows the sheet's filter covers, its header row
+//       left out; without first and last the sheet has no filter
+//   {"op":"setTable","sheet":"s1","name":"Sales","ref":"A1:C9","columns":["Item","Q1","Q2"],
+//       "headerRows":1,"totalsRows":0,"was":"Table1"}  a table made ("was" left out) or changed: a new
+//       name or columns renamed in place follow into the formulas that read it
+//   {"op":"removeTable","name":"Sales"}  formulas that read it show #REF!
 //   {"op":"recalculateAll"}
 // Answers {"changed":[{"sheet":id,"row":r,"column":c,"v":...,"t":...[,"pattern":...]},...],"warnings":[...]}
 // ("pattern": the number format the result takes in a cell without one of its own). A list that
-// is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied.
+// is not JSON, or an edit that names no sheet or cell, throws EngineError before anything is applied
+// (a table edit the workbook refuses, such as a name taken, throws while the list is applied).
 std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson);
 
 }  // namespace tovals::calc::workbook

@@ -5,6 +5,7 @@
 #include "calc/workbook/reference_shift.h"
 #include "calc/workbook/snapshot_load.h"
 #include "calc/workbook/snapshot_values.h"
+#include "calc/workbook/table_areas.h"
 #include "tovals/error.h"
 #include "xlsx/read/formula_groups.h"
 
@@ -208,6 +209,9 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
   // Tables on the sheet move and stretch.
   for (TableRecord& table : store_.tables) {
     if (table.sheet != sheet) continue;
+    // Columns are named by their place: names go with deleted columns, and columns inserted inside get
+    // new ones, so that every other name stays on its column.
+    if (!rows) adjustTableColumns(table, at, count);
     int& first = rows ? table.row1 : table.column1;
     int& last = rows ? table.row2 : table.column2;
     if (count > 0) {
@@ -220,6 +224,8 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
       last = last >= end ? last + count : (last >= at ? at - 1 : last);
     }
   }
+  // A table whose every row or column went is gone (its readers show #REF!), as the grid's record drops it.
+  std::erase_if(store_.tables, [](const TableRecord& table) { return table.row1 > table.row2 || table.column1 > table.column2; });
   // Names move too.
   for (DefinedName& name : store_.names) {
     name.text = shiftFormulaText("=" + name.text, name.scope < 0 ? 0 : name.scope, shift, names).substr(1);
@@ -258,6 +264,31 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
   calculator_->rebuild();
 }
 
+void adjustTableColumns(TableRecord& table, int at, int count) {
+  auto& columns = table.columns;
+  if (count < 0) {
+    const int from = std::max(at, table.column1) - table.column1;
+    const int to = std::min(at - count, table.column2 + 1) - table.column1;
+    if (from < to && from < static_cast<int>(columns.size())) {
+      columns.erase(columns.begin() + from, columns.begin() + std::min(to, static_cast<int>(columns.size())));
+    }
+    return;
+  }
+  if (at <= table.column1 || at > table.column2) return;
+  const auto place = static_cast<std::size_t>(std::min(at - table.column1, static_cast<int>(columns.size())));
+  for (int i = 0; i < count; ++i) {
+    // The first ColumnN no column of the table has, as the writers name a new column.
+    for (int n = 1;; ++n) {
+      const std::string name = "Column" + std::to_string(n);
+      const std::string upper = upperName(name);
+      if (std::none_of(columns.begin(), columns.end(), [&](const TableColumn& c) { return c.upper == upper; })) {
+        columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(place + static_cast<std::size_t>(i)), TableColumn{name, upper});
+        break;
+      }
+    }
+  }
+}
+
 void CalcWorkbook::insertRows(int sheet, int row, int count) {
   if (count > 0) restructure(sheet, true, row, count);
 }
@@ -269,6 +300,106 @@ void CalcWorkbook::insertColumns(int sheet, int column, int count) {
 }
 void CalcWorkbook::deleteColumns(int sheet, int column, int count) {
   if (count > 0) restructure(sheet, false, column, -count);
+}
+
+void CalcWorkbook::setRowsHidden(int sheet, int first, int last, const std::vector<std::pair<int, int>>& hidden) {
+  if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  if (first < 0 || last >= kMaxRows || first > last) throw EngineError("calculation: no such rows");
+  std::vector<bool>& rows = store_.sheets[static_cast<std::size_t>(sheet)].hiddenRows;
+  // Only rows whose state changes matter: a filter applied again hides the same rows.
+  int changedFirst = kMaxRows;
+  int changedLast = -1;
+  auto put = [&](int row, bool on) {
+    const auto at = static_cast<std::size_t>(row);
+    const bool was = at < rows.size() && rows[at];
+    if (was == on) return;
+    if (at >= rows.size()) rows.resize(at + 1, false);
+    rows[at] = on;
+    changedFirst = std::min(changedFirst, row);
+    changedLast = std::max(changedLast, row);
+  };
+  std::vector<bool> wanted(static_cast<std::size_t>(last - first + 1), false);
+  for (const auto& [a, b] : hidden) {
+    for (int row = std::max(a, first); row <= std::min(b, last); ++row) wanted[static_cast<std::size_t>(row - first)] = true;
+  }
+  for (int row = first; row <= last; ++row) put(row, wanted[static_cast<std::size_t>(row - first)]);
+  calculator_->rowsVisibilityChanged(sheet, changedFirst, changedLast);
+}
+
+void CalcWorkbook::setSheetFilter(int sheet, std::optional<std::pair<int, int>> rows) {
+  if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  SheetCells& cells = store_.sheets[static_cast<std::size_t>(sheet)];
+  std::optional<std::pair<int, int>> before;
+  if (cells.sheetFilter) {
+    before = cells.filterRows.front();
+    cells.filterRows.erase(cells.filterRows.begin());
+  }
+  cells.sheetFilter = rows && rows->first <= rows->second;
+  if (cells.sheetFilter) cells.filterRows.insert(cells.filterRows.begin(), *rows);
+  if (before == (cells.sheetFilter ? rows : std::nullopt)) return;
+  // Hidden rows in either range change between filtered and hidden by hand.
+  if (before) calculator_->rowsVisibilityChanged(sheet, before->first, before->second);
+  if (cells.sheetFilter) calculator_->rowsVisibilityChanged(sheet, rows->first, rows->second);
+}
+
+void CalcWorkbook::rewriteTableReferences(const TableRename& rename) {
+  // Every cell of a shared formula reads the same table; the text is the origin's.
+  for (SharedFormula& formula : store_.formulas) formula.text = renameTableInFormula(formula.text, formula.origin, rename);
+  for (DefinedName& defined : store_.names) {
+    defined.text = renameTableInFormula("=" + defined.text, CellPosition{defined.scope < 0 ? 0 : defined.scope, 0, 0}, rename).substr(1);
+  }
+}
+
+void CalcWorkbook::setTable(std::string_view was, const TableRecord& given) {
+  if (given.sheet < 0 || given.sheet >= static_cast<int>(store_.sheets.size())) throw EngineError("calculation: no such sheet");
+  if (given.name.empty()) throw EngineError("calculation: a table needs a name");
+  if (given.row1 < 0 || given.column1 < 0 || given.row2 >= kMaxRows || given.column2 >= kMaxColumns || given.row1 > given.row2 ||
+      given.column1 > given.column2) {
+    throw EngineError("calculation: table " + given.name + " has no such cells");
+  }
+  if (static_cast<int>(given.columns.size()) != given.column2 - given.column1 + 1) {
+    throw EngineError("calculation: table " + given.name + " names " + std::to_string(given.columns.size()) + " columns for " +
+                      std::to_string(given.column2 - given.column1 + 1));
+  }
+  if (given.headerRows < 0 || given.totalsRows < 0 || given.headerRows + given.totalsRows > given.row2 - given.row1 + 1) {
+    throw EngineError("calculation: table " + given.name + " has more header and total rows than rows");
+  }
+  TableRecord table = given;
+  table.upper = upperName(table.name);
+  table.upperAltName = table.upper;
+  for (TableColumn& column : table.columns) column.upper = upperName(column.name);
+  const std::optional<std::size_t> before = was.empty() ? std::nullopt : findTable(store_, was, CellPosition{});
+  if (!was.empty() && !before) throw EngineError("calculation: no table " + std::string(was));
+  const std::size_t replaced = before.value_or(store_.tables.size());
+  for (std::size_t i = 0; i < store_.tables.size(); ++i) {
+    if (i == replaced) continue;
+    if (store_.tables[i].upper == table.upper || store_.tables[i].upperAltName == table.upper) {
+      throw EngineError("calculation: a table named " + table.name + " exists");
+    }
+  }
+  if (before) {
+    // The columns renamed are those at the same place under another name.
+    const TableRecord& old = store_.tables[*before];
+    TableRename rename{&old, table.name, {}};
+    for (std::size_t i = 0; i < old.columns.size() && i < table.columns.size(); ++i) {
+      if (old.columns[i].upper != table.columns[i].upper) rename.columns.emplace_back(old.columns[i].name, table.columns[i].name);
+    }
+    if (old.upper != table.upper || !rename.columns.empty()) rewriteTableReferences(rename);
+    store_.tables[*before] = std::move(table);
+  } else {
+    store_.tables.push_back(std::move(table));
+  }
+  // Formulas that named the table before it existed read it now; readers of its old cells let go.
+  recompileAll();
+}
+
+void CalcWorkbook::removeTable(std::string_view name) {
+  const std::optional<std::size_t> found = findTable(store_, name, CellPosition{});
+  if (!found) throw EngineError("calculation: no table " + std::string(name));
+  // The formulas keep their text, as the grid does: they show #REF! until a table of that name is back
+  // (the removal undone).
+  store_.tables.erase(store_.tables.begin() + static_cast<std::ptrdiff_t>(*found));
+  recompileAll();
 }
 
 void CalcWorkbook::addSheet(std::string_view id, std::string_view name) {

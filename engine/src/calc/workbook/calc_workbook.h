@@ -8,8 +8,12 @@
 
 #include "calc/workbook/calculator.h"
 #include "calc/workbook/cell_store.h"
+#include "calc/workbook/table_edits.h"
 
 namespace tovals::calc::workbook {
+
+// A table's column names after columns inserted (count > 0) or deleted at `at`, before its range moves.
+void adjustTableColumns(TableRecord& table, int at, int count);
 
 class CalcWorkbook {
  public:
@@ -31,6 +35,19 @@ class CalcWorkbook {
   void deleteRows(int sheet, int row, int count);
   void insertColumns(int sheet, int column, int count);
   void deleteColumns(int sheet, int column, int count);
+  // Row visibility: rows first..last are shown but for the inclusive runs in `hidden`. Only formulas
+  // that skip hidden rows and read those rows recompute.
+  void setRowsHidden(int sheet, int first, int last, const std::vector<std::pair<int, int>>& hidden);
+  // The rows the sheet's own filter covers (its header row left out), or none when the filter went:
+  // a hidden row in them counts as filtered (SUBTOTAL 1-11 skip it too).
+  void setSheetFilter(int sheet, std::optional<std::pair<int, int>> rows);
+  // Tables made, resized, renamed or given other columns in the window: `was` names the table before
+  // (empty for a new one). Formulas that name it or its renamed columns follow. Throws EngineError for
+  // a name another table has, or columns that do not match the table's width.
+  void setTable(std::string_view was, const TableRecord& table);
+  // A removed table: formulas that read it show #REF! (their text stays, so that the table coming back
+  // under its name, as an undo brings it, is read again).
+  void removeTable(std::string_view name);
   // Sheets; names (text without "=", scope -1 for the workbook).
   void addSheet(std::string_view id, std::string_view name);
   void renameSheet(int sheet, std::string_view name);
@@ -64,6 +81,7 @@ class CalcWorkbook {
   bool holdsFormula(int sheet, int row, int column, std::string_view text) const;
   void restructure(int sheet, bool rows, int at, int count);
   void recompileAll();
+  void rewriteTableReferences(const TableRename& rename);
 
   Store store_;
   std::unique_ptr<Calculator> calculator_;

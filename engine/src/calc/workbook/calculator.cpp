@@ -294,6 +294,27 @@ void Calculator::nameChanged(const std::string& upperName) {
   propagate();
 }
 
+void Calculator::rowsVisibilityChanged(int sheet, int firstRow, int lastRow) {
+  if (firstRow > lastRow) return;
+  std::vector<std::uint32_t> names;
+  std::unordered_set<std::uint32_t> namesSeen;
+  auto visit = [&](Reader reader) {
+    if (reader & kNameReader) {
+      if (namesSeen.insert(reader).second) names.push_back(reader & ~kNameReader);
+      return;
+    }
+    const FormulaCell& cell = store_.cells[reader];
+    if (store_.formulas[cell.shared].isSubtotal) dirty(reader);
+  };
+  index_.readersOfArea(Area{sheet, sheet, firstRow, 0, lastRow, kMaxColumns - 1}, visit);
+  while (!names.empty()) {
+    const std::uint32_t name = names.back();
+    names.pop_back();
+    index_.readersOfName(store_.names[name].upper, visit);
+  }
+  propagate();
+}
+
 void Calculator::markAllDirty() {
   for (std::size_t i = 0; i < store_.cells.size(); ++i) {
     FormulaCell& cell = store_.cells[i];

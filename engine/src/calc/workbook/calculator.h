@@ -39,6 +39,9 @@ class Calculator : public FormulaContext {
   void unregisterFormula(std::uint32_t index);
   // The readers of a defined name go stale.
   void nameChanged(const std::string& upperName);
+  // Rows of a sheet hidden or shown, by hand or by a filter: only the readers that skip hidden rows
+  // (SUBTOTAL, AGGREGATE, through names too) go stale.
+  void rowsVisibilityChanged(int sheet, int firstRow, int lastRow);
   void markAllDirty();
 
   // Computes every stale formula (volatile ones always); answers the cells whose value changed.

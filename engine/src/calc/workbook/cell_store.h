@@ -92,6 +92,7 @@ struct SheetCells {
   std::vector<ColumnSlots> columns;
   std::vector<bool> hiddenRows;
   std::vector<std::pair<int, int>> filterRows;  // rows a filter covers (its header row left out), inclusive
+  bool sheetFilter = false;                     // filterRows.front() is the sheet's own filter (the rest tables')
   std::unordered_map<std::uint64_t, std::uint32_t> formats;  // cell key -> index into Store::formatCodes
   int lastRow = -1;  // highest row holding a non-blank slot (or a formula)
 };

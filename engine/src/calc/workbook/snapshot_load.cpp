@@ -135,7 +135,10 @@ void loadFilters(SheetCells& cells, const JsonValue* sheetRecord) {
   if (const JsonValue* ref = member(member(sheetRecord, "autoFilter"), "ref")) {
     const std::optional<double> first = numberOf(member(ref, "startRow"));
     const std::optional<double> last = numberOf(member(ref, "endRow"));
-    if (first && last && *last > *first) cells.filterRows.emplace_back(static_cast<int>(*first) + 1, static_cast<int>(*last));
+    if (first && last && *last > *first) {
+      cells.filterRows.emplace_back(static_cast<int>(*first) + 1, static_cast<int>(*last));
+      cells.sheetFilter = true;
+    }
   }
   if (const JsonValue* tables = member(sheetRecord, "tables"); tables && tables->IsArray()) {
     for (const JsonValue& table : tables->GetArray()) {
