@@ -40,11 +40,12 @@ void CalcWorkbook::setValue(int sheet, int row, int column, const Value& value) 
 
 void CalcWorkbook::clearCell(int sheet, int row, int column) { setValue(sheet, row, column, Value::blank()); }
 
-void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view text) {
+void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view text, std::uint8_t flags) {
   FormulaCell cell;
   cell.sheet = sheet;
   cell.row = row;
   cell.column = column;
+  cell.flags = flags;
   cell.shared = internFormula(store_, text, CellPosition{sheet, row, column}, byShape_);
   cell.state = FormulaState::Clean;
   store_.cells.push_back(cell);
@@ -54,14 +55,19 @@ void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view
   if (!store_.formulas[cell.shared].formula) warnings_.push_back("formula does not parse: " + std::string(text));
 }
 
-void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view text) {
+void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view text, std::optional<bool> dynamic) {
   if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size()) || row < 0 || row >= kMaxRows || column < 0 ||
       column >= kMaxColumns) {
     throw EngineError("calculation: no such cell");
   }
+  bool spills = dynamic.value_or(false);
+  if (const CellSlot* slot = slotAt(store_, sheet, row, column); slot && slot->formula) {
+    const bool was = (store_.cells[slot->formula - 1].flags & kDynamicArray) != 0;
+    if (!dynamic || (*dynamic && !was && calculator_->formulaText(sheet, row, column) == text)) spills = was;
+  }
   removeFormulaAt(sheet, row, column);
   calculator_->detach(sheet, row, column);
-  placeFormula(sheet, row, column, text);
+  placeFormula(sheet, row, column, text, spills ? kDynamicArray : 0);
   calculator_->cellChanged(sheet, row, column);
 }
 
@@ -204,6 +210,7 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
     cell.column = p.column;
     cell.shared = internFormula(store_, p.text, CellPosition{p.sheet, p.row, p.column}, byShape_);
     cell.state = FormulaState::Dirty;
+    cell.flags = p.flags & kDynamicArray;
     if (p.flags & kLegacyArray) {
       cell.flags = kLegacyArray;
       cell.arrayRows = p.arrayRows;

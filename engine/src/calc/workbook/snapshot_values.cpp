@@ -291,6 +291,19 @@ std::string cellValuesJson(const Store& store, const std::vector<CellPosition>& 
     out.Int(at.column);
     if (const CellSlot* slot = slotAt(store, at.sheet, at.row, at.column)) {
       writeValue(out, store, *slot);
+      // An anchor's spill area, rows and columns ([1, 1] when blocked), for the page to keep beside
+      // the cells and to save.
+      if (slot->formula) {
+        const FormulaCell& cell = store.cells[slot->formula - 1];
+        const bool blocked = (cell.flags & kSpillBlocked) != 0;
+        if (!(cell.flags & kLegacyArray) && (blocked || cell.arrayRows > 1 || cell.arrayColumns > 1)) {
+          out.Key("spill");
+          out.StartArray();
+          out.Int(blocked ? 1 : cell.arrayRows);
+          out.Int(blocked ? 1 : cell.arrayColumns);
+          out.EndArray();
+        }
+      }
     } else {
       out.Key("v");
       out.Null();
