@@ -62,12 +62,14 @@ bool isErrorLiteral(std::string_view text) {
     return false;
 }
 
-void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf) {
+void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf, bool dynamicArray) {
     out += "<c r=\"";
     appendColumnLetters(out, column + 1);
     out += rowText;
     out.push_back('"');
     if (xf > 0) appendIntAttribute(out, "s", xf);
+    // The first (only) cell metadata record: the dynamic-array property.
+    if (dynamicArray) out += " cm=\"1\"";
 }
 
 }  // namespace
@@ -123,26 +125,31 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
     const CellFields fields = cellFieldsOf(cell);
     const CellContent content = cellContentOf(fields, writer.scratch);
     const std::string_view formula = formulaOf(fields);
-    const std::string_view arrayRef = arrayRefOf(fields);
+    // A dynamic array's anchor is written as an array formula over its spill range, marked by its
+    // cell metadata; the cells it spilled into are plain values.
+    const std::string_view spillRef = formula.empty() ? std::string_view{} : spillRefOf(fields);
+    const std::string_view arrayRef = spillRef.empty() ? arrayRefOf(fields) : spillRef;
+    const bool dynamic = !spillRef.empty();
+    if (dynamic) writer.dynamicArrays = true;
     const int xf = fields.s ? resolveStyle(writer.styles, fields.s) : 0;
     if (fields.p && writer.links) collectCellLinks(fields.p, writer.row, column, *writer.links);
 
     switch (content.kind) {
         case CellKind::Empty:
             if (!formula.empty()) {
-                appendCellStart(out, rowText, column, xf);
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out.push_back('>');
                 appendFormula(out, formula, arrayRef);
                 out += "</c>";
             } else if (xf > 0) {
-                appendCellStart(out, rowText, column, xf);
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out += "/>";
             }
             return;
         case CellKind::Text: {
             // A formula's error result is written as the error it is, so readers see an error.
             if (!formula.empty() && isErrorLiteral(content.text)) {
-                appendCellStart(out, rowText, column, xf);
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out += " t=\"e\">";
                 appendFormula(out, formula, arrayRef);
                 out += "<v>";
@@ -151,7 +158,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
                 return;
             }
             const int shared = fields.runs ? writer.strings.indexOf(fields, content) : -1;
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             if (shared >= 0) {
                 out += " t=\"s\">";
                 appendFormula(out, formula, arrayRef);
@@ -168,13 +175,13 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             return;
         }
         case CellKind::Boolean:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out += " t=\"b\">";
             appendFormula(out, formula, arrayRef);
             out += content.flag ? "<v>1</v></c>" : "<v>0</v></c>";
             return;
         case CellKind::Number:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out.push_back('>');
             appendFormula(out, formula, arrayRef);
             out += "<v>";
@@ -182,7 +189,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             out += "</v></c>";
             return;
         case CellKind::Unconvertible:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out += " t=\"inlineStr\">";
             appendFormula(out, formula, arrayRef);
             out += "<is><t>";

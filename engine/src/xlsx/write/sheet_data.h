@@ -53,6 +53,7 @@ struct CellWriter {
     // When set, the links of the cells' rich text are gathered here as the cells are written.
     std::vector<HyperlinkEntry>* links = nullptr;
     std::int32_t row = 0;  // the row being written
+    bool dynamicArrays = false;  // a cell points at the dynamic-array cell metadata (the package needs it)
     std::unique_ptr<RowDom> rowDom = std::make_unique<RowDom>();
 };
 
