@@ -7,6 +7,7 @@ import { ICommandService, IUniverInstanceService, UniverInstanceType, type Unive
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
 import { mutationOutcome, type ComponentCell, type DefinedNames, type EngineEdit, type WorkbookReader } from './calc-mutations';
+import type { SpillArea } from './adapter/spills';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
@@ -22,6 +23,15 @@ function resultRecord(cell: ChangedCell): { v: unknown; t?: number } {
   if (cell.t === TEXT_TYPE && typeof cell.v === 'string' && ERROR_TEXTS.has(cell.v)) return { v: cell.v, t: FORCED_TEXT_TYPE };
   return { v: cell.v, t: cell.t };
 }
+
+function spillArea(cell: ChangedCell): SpillArea | null {
+  if (!cell.spill) return null;
+  const [rows, columns] = cell.spill;
+  return { startRow: cell.row, endRow: cell.row + rows - 1, startColumn: cell.column, endColumn: cell.column + columns - 1 };
+}
+
+const sameArea = (a: SpillArea | undefined, b: SpillArea | null) =>
+  (!a && !b) || (!!a && !!b && a.startRow === b.startRow && a.endRow === b.endRow && a.startColumn === b.startColumn && a.endColumn === b.endColumn);
 
 interface Worksheet {
   getCellRaw(row: number, column: number): ComponentCell | null | undefined;
@@ -39,8 +49,14 @@ export interface GridSide {
   formulaText(unitId: string, sheet: string, row: number, column: number): string | null | undefined;
   writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, { v: unknown; t?: number }>>): void;
   // Cells an array formula spills into, shown as the component shows its own spills (beside the cell,
-  // not in it); null drops a cell's spilled value.
-  writeSpills(unitId: string, sheet: string, cells: { row: number; column: number; value: { v: unknown; t?: number } | null }[]): void;
+  // not in it); null drops a cell's spilled value. `anchors`: the area each formula cell spills over
+  // now, null for one that does not (the save writes the areas into the file).
+  writeSpills(
+    unitId: string,
+    sheet: string,
+    cells: { row: number; column: number; value: { v: unknown; t?: number } | null }[],
+    anchors?: { row: number; column: number; area: SpillArea | null }[],
+  ): void;
   onMutation(listener: (mutation: { id: string; type?: number; params?: unknown }, options: unknown) => void): void;
 }
 
@@ -102,6 +118,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const workbook = grid.workbook(unitId);
     if (!workbook) return;
     const spills = new Map<string, { row: number; column: number; value: { v: unknown; t?: number } | null }[]>();
+    const anchors = new Map<string, { row: number; column: number; area: SpillArea | null }[]>();
     for (const cell of typed) {
       let list = spills.get(cell.sheet);
       if (!list) spills.set(cell.sheet, (list = []));
@@ -122,8 +139,13 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
       let rows = bySheet.get(cell.sheet);
       if (!rows) bySheet.set(cell.sheet, (rows = {}));
       (rows[cell.row] ??= {})[cell.column] = resultRecord(cell);
+      let areas = anchors.get(cell.sheet);
+      if (!areas) anchors.set(cell.sheet, (areas = []));
+      areas.push({ row: cell.row, column: cell.column, area: spillArea(cell) });
     }
-    for (const [sheet, cells] of spills) grid.writeSpills(unitId, sheet, cells);
+    for (const sheet of new Set([...spills.keys(), ...anchors.keys()])) {
+      grid.writeSpills(unitId, sheet, spills.get(sheet) ?? [], anchors.get(sheet) ?? []);
+    }
     for (const [sheet, cells] of bySheet) grid.writeResults(unitId, sheet, cells);
   }
 
@@ -237,10 +259,11 @@ export function componentGrid(univer: Univer): GridSide {
   const units = injector.get(IUniverInstanceService);
   const commands = injector.get(ICommandService);
   type SpillData = Record<string, Record<string, Record<number, Record<number, { v: unknown; t?: number }>>>>;
+  type SpillAreas = Record<string, Record<string, Record<number, Record<number, SpillArea>>>>;
   type FormulaTexts = {
     getFormulaStringByCell(row: number, column: number, sheet: string, unit: string): string | null;
     getArrayFormulaCellData(): SpillData;
-    getArrayFormulaRange(): unknown;
+    getArrayFormulaRange(): SpillAreas;
   };
   let formulas: FormulaTexts | null = null;
   try {
@@ -254,11 +277,21 @@ export function componentGrid(univer: Univer): GridSide {
     writeResults: (unitId, subUnitId, cellValue) => {
       commands.syncExecuteCommand(SET_RANGE_VALUES, { unitId, subUnitId, cellValue }, RESULT_OPTIONS);
     },
-    writeSpills: (unitId, subUnitId, cells) => {
+    writeSpills: (unitId, subUnitId, cells, anchors = []) => {
       if (!formulas) return;
       const all = formulas.getArrayFormulaCellData() ?? {};
       const sheet = { ...(all[unitId]?.[subUnitId] ?? {}) };
+      const allAreas = formulas.getArrayFormulaRange() ?? {};
+      const areas = { ...(allAreas[unitId]?.[subUnitId] ?? {}) };
       let changed = false;
+      for (const { row, column, area } of anchors) {
+        if (sameArea(areas[row]?.[column], area)) continue;
+        const { [column]: _before, ...rest } = areas[row] ?? {};
+        if (area) areas[row] = { ...rest, [column]: area };
+        else if (Object.keys(rest).length > 0) areas[row] = rest;
+        else delete areas[row];
+        changed = true;
+      }
       for (const { row, column, value } of cells) {
         const rowCells = sheet[row];
         if (value) {
@@ -273,9 +306,10 @@ export function componentGrid(univer: Univer): GridSide {
       }
       if (!changed) return;
       const arrayFormulaCellData = { ...all, [unitId]: { ...all[unitId], [subUnitId]: sheet } };
+      const arrayFormulaRange = { ...allAreas, [unitId]: { ...allAreas[unitId], [subUnitId]: areas } };
       commands.syncExecuteCommand(
         SET_ARRAY_FORMULA_DATA,
-        { arrayFormulaRange: formulas.getArrayFormulaRange(), arrayFormulaCellData },
+        { arrayFormulaRange, arrayFormulaCellData },
         { onlyLocal: true },
       );
     },

@@ -16,6 +16,8 @@ export interface ChangedCell {
   column: number;
   v: unknown;
   t?: number;
+  // A dynamic array's anchor: the rows and columns it spills over ([1, 1] when blocked).
+  spill?: [number, number];
 }
 
 export interface OpenedBook {
