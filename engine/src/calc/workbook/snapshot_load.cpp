@@ -400,8 +400,9 @@ LoadResult loadSnapshot(Store& store, std::string_view json) {
     for (const auto& [index, area] : spills) {
       FormulaCell& cell = store.cells[index];
       cell.flags |= kDynamicArray;
+      // Another workbook's cells are not here to spill again: the saved values stay.
+      if (area.row1 != cell.row || area.column1 != cell.column || store.formulas[cell.shared].readsOtherWorkbooks) continue;
       cell.state = FormulaState::Dirty;
-      if (area.row1 != cell.row || area.column1 != cell.column) continue;
       for (int r = area.row1; r <= area.row2 && r < kMaxRows; ++r) {
         for (int c = area.column1; c <= area.column2 && c < kMaxColumns; ++c) {
           if (r == cell.row && c == cell.column) continue;

@@ -1,0 +1,111 @@
+// The real app with our engine calculating: a range formula typed into a cell spills, the saved .xlsx
+// holds the spilled values in the cells (as LibreOffice reads them, and the package check passes), and
+// reopened it spills again from the anchor, which resizes without leaving constants behind.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openApp, closeApp } from '../support/webdriver.mjs';
+import { captureWindow, realClick } from '../support/grid-image.mjs';
+import { zipEntries } from '../support/zip-entries.mjs';
+
+const TITLE = 'ORVA Tovals';
+const CHECKER = '/work/shared/tools/ooxml_check.py';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let driver;
+let session;
+
+before(async () => {
+  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
+  await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
+  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
+  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+});
+
+after(async () => {
+  await closeApp({ driver, session });
+});
+
+// Column C of the active sheet as the grid shows it, and whether C2:C3 hold values of their own.
+const READ = `
+  const calc = window.__tovalsCalculation;
+  await new Promise((r) => setTimeout(r, 0));
+  await calc.whenSettled();
+  const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+  const raw = sheet.getSheet();
+  return {
+    shown: ['C1', 'C2', 'C3', 'C4'].map((ref) => sheet.getRange(ref).getValue() ?? null),
+    formula: sheet.getRange('C1').getFormula(),
+    constants: [1, 2, 3].map((row) => raw.getCellRaw(row, 2)?.v ?? null),
+  };`;
+
+async function until(script, expected, what) {
+  let last;
+  for (let i = 0; i < 40; i++) {
+    last = await session.run(script);
+    if (JSON.stringify(last) === JSON.stringify(expected)) return;
+    await sleep(250);
+  }
+  assert.deepEqual(last, expected, what);
+}
+
+test('a typed range spills, is saved into the cells, and spills again when reopened', async () => {
+  const folder = path.join(driver.home, 'spill');
+  fs.mkdirSync(folder, { recursive: true });
+  const saved = path.join(folder, 'spilled.xlsx');
+
+  await session.run(`
+    const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+    sheet.getRange('A1').setValue(1);
+    sheet.getRange('A2').setValue(2);
+    sheet.getRange('A3').setValue(3);`);
+  // Typed as a user types it: the keys reach the grid through the X server.
+  realClick(TITLE, 400, 400);
+  await sleep(300);
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('C1').activate();`);
+  await sleep(200);
+  execFileSync('xdotool', ['type', '--delay', '40', '=A1:A3*2']);
+  execFileSync('xdotool', ['key', 'Return']);
+  const spilled = { shown: [2, 4, 6, null], formula: '=A1:A3*2', constants: [null, null, null] };
+  await until(READ, spilled, 'the typed range spills over C1:C3');
+  fs.mkdirSync('test-results', { recursive: true });
+  fs.writeFileSync(path.join('test-results', 'app-engine-spill.png'), captureWindow(TITLE));
+
+  const written = await session.run(`return window.__tovals.operations.saveWorkbookToPath(window.__tovals.handle.univerAPI, args[0], () => {});`, [saved]);
+  assert.deepEqual(written, { ok: true, path: saved });
+
+  // The file: the anchor an array formula over its spill range marked dynamic, the cells plain values.
+  const entries = zipEntries(fs.readFileSync(saved));
+  const sheetXml = entries.get('xl/worksheets/sheet1.xml').toString('utf8');
+  assert.match(sheetXml, /<c r="C1" cm="1"><f t="array" ref="C1:C3">A1:A3\*2<\/f><v>2<\/v><\/c>/);
+  assert.match(sheetXml, /<c r="C2"><v>4<\/v><\/c>/);
+  assert.match(sheetXml, /<c r="C3"><v>6<\/v><\/c>/);
+  assert.ok(entries.has('xl/metadata.xml'));
+  execFileSync('python3', [CHECKER, '--quiet', saved], { stdio: 'pipe' });
+
+  // LibreOffice reads the values where they are.
+  execFileSync('soffice', ['--headless', `-env:UserInstallation=file://${path.join(driver.home, 'lo-profile')}`,
+    '--convert-to', 'csv', '--outdir', path.join(folder, 'check'), saved], { cwd: folder, stdio: 'pipe', timeout: 180_000 });
+  const csv = fs.readFileSync(path.join(folder, 'check', 'spilled.csv'), 'utf8').trim().split(/\r?\n/);
+  assert.deepEqual(csv.slice(0, 3), ['1,,2', '2,,4', '3,,6']);
+
+  // Reopened: the same values, spilled from the anchor rather than typed into the cells...
+  // A mark in the window's workbook after the save tells the reopened one from it. Its changes are
+  // not kept.
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('H1').setValue('before');`);
+  await session.execute(`void window.__tovals.controller.doOpen(arguments[0]);`, [saved]);
+  await sleep(500);
+  const dontSave = await session.execute(`
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === "Don't Save" && b.offsetParent !== null);
+    if (!button) return null;
+    const rect = button.getBoundingClientRect();
+    return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };`);
+  if (dontSave) realClick(TITLE, dontSave.x, dontSave.y);
+  await session.waitFor(`(() => { const book = window.__tovals.handle.univerAPI.getActiveWorkbook();
+    return !!book && book.getActiveSheet().getRange('C1').getFormula() === '=A1:A3*2' && book.getActiveSheet().getRange('H1').getValue() == null; })()`, 60000);
+  await until(READ, spilled, 'the reopened file spills again');
+  // ... so that the anchor edited resizes the spill and leaves nothing behind.
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('C1').setValue({ f: '=A1:A2*2' });`);
+  await until(READ, { shown: [2, 4, null, null], formula: '=A1:A2*2', constants: [null, null, null] }, 'the edited anchor shrinks its spill');
+});
