@@ -114,6 +114,26 @@ TEST(CalcWorkbookDynamic, SavedSpillAreasAreTheAnchorsNotConstants) {
   EXPECT_EQ(cellsOf(book, {"B1", "B2", "C2"}), "#SPILL! 7 8");
 }
 
+TEST(CalcWorkbookDynamic, ValuesWrittenBackNameEachSpillArea) {
+  // B1's saved area is stale (its formula gives two rows now); C1 spills a computed array; D1 spills nothing.
+  const std::string json =
+      R"j({"sheetOrder":["a"],"sheets":{"a":{"name":"S","cellData":{"0":{"0":{"v":1},"1":{"f":"=A1:A2*2","v":2,"spillRef":"B1:B5"},)j"
+      R"j("2":{"f":"=SEQ(2)"},"3":{"f":"=A1","spillRef":"D1:D2"}},"1":{"0":{"v":2}}}}}})j";
+  TestBook book(json);
+  rapidjson::Document doc;
+  doc.Parse(book.book.writeValues(json).c_str());
+  ASSERT_TRUE(doc.IsObject());
+  const rapidjson::Value& cells = doc["sheets"]["a"]["cellData"];
+  const auto spillRef = [&](const char* row, const char* column) -> std::string {
+    const rapidjson::Value& cell = cells[row][column];
+    return cell.HasMember("spillRef") ? cell["spillRef"].GetString() : "none";
+  };
+  EXPECT_EQ(spillRef("0", "1"), "B1:B2");
+  EXPECT_EQ(spillRef("0", "2"), "C1:C2");
+  EXPECT_EQ(spillRef("0", "3"), "none");
+  EXPECT_EQ(cells["1"]["1"]["v"].GetInt(), 4);
+}
+
 TEST(CalcWorkbookDynamic, EditsAndAnswersForThePage) {
   TestBook book({{"S", {{"A1", 1.0}, {"A2", 2.0}, {"B9", "x"}}}});
   const std::string answer = workbook::applyEditsJson(book.book, R"j([
