@@ -1,6 +1,7 @@
 // The real app with our engine calculating: a range formula typed into a cell spills, the saved .xlsx
 // holds the spilled values in the cells (as LibreOffice reads them, and the package check passes), and
-// reopened it spills again from the anchor, which resizes without leaving constants behind.
+// reopened it spills again from the anchor, which resizes without leaving constants behind; the
+// component, calculating itself, spills the saved anchor too.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -15,6 +16,7 @@ const CHECKER = '/work/shared/tools/ooxml_check.py';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let driver;
 let session;
+let saved;  // the file the first test writes
 
 before(async () => {
   ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
@@ -31,7 +33,7 @@ after(async () => {
 const READ = `
   const calc = window.__tovalsCalculation;
   await new Promise((r) => setTimeout(r, 0));
-  await calc.whenSettled();
+  if (calc) await calc.whenSettled();
   const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
   const raw = sheet.getSheet();
   return {
@@ -40,9 +42,20 @@ const READ = `
     constants: [1, 2, 3].map((row) => raw.getCellRaw(row, 2)?.v ?? null),
   };`;
 
+// Opening another file over a changed workbook asks first: its changes are not kept.
+async function dismissUnsaved() {
+  await sleep(500);
+  const dontSave = await session.execute(`
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === "Don't Save" && b.offsetParent !== null);
+    if (!button) return null;
+    const rect = button.getBoundingClientRect();
+    return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };`);
+  if (dontSave) realClick(TITLE, dontSave.x, dontSave.y);
+}
+
 async function until(script, expected, what) {
   let last;
-  for (let i = 0; i < 40; i++) {
+  for (let i = 0; i < 80; i++) {
     last = await session.run(script);
     if (JSON.stringify(last) === JSON.stringify(expected)) return;
     await sleep(250);
@@ -53,7 +66,7 @@ async function until(script, expected, what) {
 test('a typed range spills, is saved into the cells, and spills again when reopened', async () => {
   const folder = path.join(driver.home, 'spill');
   fs.mkdirSync(folder, { recursive: true });
-  const saved = path.join(folder, 'spilled.xlsx');
+  saved = path.join(folder, 'spilled.xlsx');
 
   await session.run(`
     const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
@@ -91,21 +104,24 @@ test('a typed range spills, is saved into the cells, and spills again when reope
   assert.deepEqual(csv.slice(0, 3), ['1,,2', '2,,4', '3,,6']);
 
   // Reopened: the same values, spilled from the anchor rather than typed into the cells...
-  // A mark in the window's workbook after the save tells the reopened one from it. Its changes are
-  // not kept.
+  // A mark in the window's workbook after the save tells the reopened one from it.
   await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('H1').setValue('before');`);
   await session.execute(`void window.__tovals.controller.doOpen(arguments[0]);`, [saved]);
-  await sleep(500);
-  const dontSave = await session.execute(`
-    const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === "Don't Save" && b.offsetParent !== null);
-    if (!button) return null;
-    const rect = button.getBoundingClientRect();
-    return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };`);
-  if (dontSave) realClick(TITLE, dontSave.x, dontSave.y);
+  await dismissUnsaved();
   await session.waitFor(`(() => { const book = window.__tovals.handle.univerAPI.getActiveWorkbook();
     return !!book && book.getActiveSheet().getRange('C1').getFormula() === '=A1:A3*2' && book.getActiveSheet().getRange('H1').getValue() == null; })()`, 60000);
   await until(READ, spilled, 'the reopened file spills again');
   // ... so that the anchor edited resizes the spill and leaves nothing behind.
   await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('C1').setValue({ f: '=A1:A2*2' });`);
   await until(READ, { shown: [2, 4, null, null], formula: '=A1:A2*2', constants: [null, null, null] }, 'the edited anchor shrinks its spill');
+});
+
+test('with the component calculating, the saved spill opens as a spill too', async () => {
+  assert.ok(saved, 'the first test saved the file');
+  await session.execute(`localStorage.removeItem('tovals.calculation'); location.reload();`);
+  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
+  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+  await session.execute(`void window.__tovals.controller.doOpen(arguments[0]);`, [saved]);
+  await dismissUnsaved();
+  await until(READ, { shown: [2, 4, 6, null], formula: '=A1:A3*2', constants: [null, null, null] }, 'the component spills the anchor again');
 });
