@@ -114,6 +114,17 @@ test('a typed range spills, is saved into the cells, and spills again when reope
   // ... so that the anchor edited resizes the spill and leaves nothing behind.
   await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('C1').setValue({ f: '=A1:A2*2' });`);
   await until(READ, { shown: [2, 4, null, null], formula: '=A1:A2*2', constants: [null, null, null] }, 'the edited anchor shrinks its spill');
+  // A row inserted above moves the spill; saved again, the file has it where it now is.
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().insertRows(0, 1);`);
+  // (C2 is the anchor now: its value is its own.)
+  await until(READ, { shown: [null, 2, 4, null], formula: '', constants: [2, null, null] }, 'the spill moves down a row');
+  const moved = path.join(folder, 'moved.xlsx');
+  assert.deepEqual(await session.run(`return window.__tovals.operations.saveWorkbookToPath(window.__tovals.handle.univerAPI, args[0], () => {});`, [moved]),
+    { ok: true, path: moved });
+  const movedXml = zipEntries(fs.readFileSync(moved)).get('xl/worksheets/sheet1.xml').toString('utf8');
+  assert.match(movedXml, /<c r="C2" cm="1"><f t="array" ref="C2:C3">A2:A3\*2<\/f><v>2<\/v><\/c>/);
+  assert.match(movedXml, /<c r="C3"><v>4<\/v><\/c>/);
+  assert.doesNotMatch(movedXml, /<c r="C[14]"/);
 });
 
 test('with the component calculating, the saved spill opens as a spill too', async () => {
