@@ -127,6 +127,33 @@ test('a typed range spills, is saved into the cells, and spills again when reope
   assert.doesNotMatch(movedXml, /<c r="C[14]"/);
 });
 
+// Known fault outside the bridge: after an edit or two the component's formula worker calculates too
+// (its results arrive marked fromSync) and writes its own answer, the spill of a dynamic array, over
+// ours. Until the quiet worker computes nothing, this reports instead of failing the run.
+test("a legacy file's plain range formula stays intersected", { todo: "the component's worker still calculates beside our engine" }, async () => {
+  const ExcelJS = (await import('exceljs')).default;
+  const file = path.join(driver.home, 'spill', 'legacy.xlsx');
+  const book = new ExcelJS.Workbook();
+  const sheet = book.addWorksheet('Old');
+  [1, 2, 3].forEach((n, i) => { sheet.getCell(`A${i + 1}`).value = n; });
+  sheet.getCell('C2').value = { formula: 'A1:A3*2', result: 4 };
+  await book.xlsx.writeFile(file);
+  await session.execute(`void window.__tovals.controller.doOpen(arguments[0]);`, [file]);
+  await dismissUnsaved();
+  await session.waitFor(`window.__tovals.handle.univerAPI.getActiveWorkbook()?.getActiveSheet().getSheetName() === 'Old'`, 60000);
+  const column = `
+    const calc = window.__tovalsCalculation;
+    await new Promise((r) => setTimeout(r, 0));
+    await calc.whenSettled();
+    const sheet = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet();
+    return ['C1', 'C2', 'C3', 'C4', 'C5'].map((ref) => sheet.getRange(ref).getValue() ?? null);`;
+  // A1 edited so that the engine computes C2 itself.
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A1').setValue(5);`);
+  await until(column, [null, 4, null, null, null], 'C2 reads its own row of A1:A3');
+  await session.run(`window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('A2').setValue(8);`);
+  await until(column, [null, 16, null, null, null], 'and follows it');
+});
+
 test('with the component calculating, the saved spill opens as a spill too', async () => {
   assert.ok(saved, 'the first test saved the file');
   await session.execute(`localStorage.removeItem('tovals.calculation'); location.reload();`);
