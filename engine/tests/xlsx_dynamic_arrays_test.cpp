@@ -31,6 +31,15 @@ TEST(XlsxDynamicArrays, WrittenAsArrayFormulasMarkedByCellMetadata) {
   EXPECT_NE(testing::partText(package, "xl/_rels/workbook.xml.rels").find(R"(relationships/sheetMetadata" Target="metadata.xml")"),
             std::string::npos);
 
+  // An error the spill holds is written as an error; the same text outside it stays text.
+  const std::string errors = testing::partText(
+      testing::buildPackage(testing::oneSheet(
+          R"j("cellData":{"0":{"0":{"f":"=1/B1:B2","v":"#DIV/0!","t":4,"spillRef":"A1:A2"}},"1":{"0":{"v":"#DIV/0!","t":4},"1":{"v":"#DIV/0!","t":4}}})j")),
+      "xl/worksheets/sheet1.xml");
+  EXPECT_NE(errors.find(R"(<c r="A1" cm="1" t="e"><f t="array" ref="A1:A2">1/B1:B2</f><v>#DIV/0!</v></c>)"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(R"(<c r="A2" t="e"><v>#DIV/0!</v></c>)"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(R"(<c r="B2" t="inlineStr">)"), std::string::npos) << errors;
+
   // Legacy arrays and a spill range without a formula get no metadata; the part is there only when used.
   const testing::Package plain = testing::buildPackage(testing::oneSheet(
       R"j("cellData":{"0":{"0":{"f":"=B1:B2*2","v":2,"arrayRef":"A1:A2"},"1":{"v":3,"spillRef":"B1:B2"}}})j"));

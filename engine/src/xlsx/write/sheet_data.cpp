@@ -62,6 +62,16 @@ bool isErrorLiteral(std::string_view text) {
     return false;
 }
 
+// Spill ranges kept per sheet for their error values; past this many the rest are written as text.
+constexpr std::size_t kMaxSpillsKept = 4096;
+
+bool insideSpill(const CellWriter& writer, std::int32_t column) {
+    for (const CellRange& range : writer.spills) {
+        if (writer.row >= range.startRow && writer.row <= range.endRow && column >= range.startColumn && column <= range.endColumn) return true;
+    }
+    return false;
+}
+
 void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf, bool dynamicArray) {
     out += "<c r=\"";
     appendColumnLetters(out, column + 1);
@@ -130,7 +140,12 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
     const std::string_view spillRef = formula.empty() ? std::string_view{} : spillRefOf(fields);
     const std::string_view arrayRef = spillRef.empty() ? arrayRefOf(fields) : spillRef;
     const bool dynamic = !spillRef.empty();
-    if (dynamic) writer.dynamicArrays = true;
+    if (dynamic) {
+        writer.dynamicArrays = true;
+        if (const std::optional<CellRange> range = parseRangeA1(spillRef); range && writer.spills.size() < kMaxSpillsKept) {
+            writer.spills.push_back(*range);
+        }
+    }
     const int xf = fields.s ? resolveStyle(writer.styles, fields.s) : 0;
     if (fields.p && writer.links) collectCellLinks(fields.p, writer.row, column, *writer.links);
 
@@ -147,8 +162,9 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             }
             return;
         case CellKind::Text: {
-            // A formula's error result is written as the error it is, so readers see an error.
-            if (!formula.empty() && isErrorLiteral(content.text)) {
+            // A formula's error result is written as the error it is, so readers see an error; so is one
+            // a dynamic array spilled.
+            if ((!formula.empty() || insideSpill(writer, column)) && isErrorLiteral(content.text)) {
                 appendCellStart(out, rowText, column, xf, dynamic);
                 out += " t=\"e\">";
                 appendFormula(out, formula, arrayRef);
@@ -205,6 +221,7 @@ void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& wri
         return;
     }
     out += "<sheetData>";
+    writer.spills.clear();
     char rowText[16];
     for (const RowEntry& row : rows.rows) {
         const auto end = std::to_chars(rowText, rowText + sizeof rowText, row.row + 1).ptr;
