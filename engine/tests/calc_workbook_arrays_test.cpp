@@ -19,14 +19,14 @@ TEST(CalcWorkbookArrays, SpillsIntoBlankCellsAndIsReadThere) {
   EXPECT_EQ(book.number("B1"), 6);
   EXPECT_EQ(book.number("B2"), 30);
 
-  // Shrinking leaves cells blank; their readers see it.
+  // Shrinking leaves cells blank; their readers see it. The anchor is news too: its area changed.
   book.set("C1", 2);
-  EXPECT_EQ(book.recalculate(), (std::vector<std::string>{"A3", "B1", "B2"}));
+  EXPECT_EQ(book.recalculate(), (std::vector<std::string>{"A1", "A3", "B1", "B2"}));
   EXPECT_EQ(cellsOf(book, {"A1", "A2", "A3", "B1", "B2"}), "1 2 blank 3 0");
 
   // Growing reaches cells nothing read before it spilled there.
   book.set("C1", 4);
-  EXPECT_EQ(book.recalculate(), (std::vector<std::string>{"A3", "A4", "B1", "B2"}));
+  EXPECT_EQ(book.recalculate(), (std::vector<std::string>{"A1", "A3", "A4", "B1", "B2"}));
   EXPECT_EQ(cellsOf(book, {"A4", "B1", "B2"}), "4 10 30");
 }
 

@@ -56,6 +56,8 @@ TEST(XlsxWriteSchema, WrittenPackagesPassThePackageAndSchemaCheck) {
          R"("_xlsxRuns":[{"text":"Hi ","rPr":"<rPr><b/><sz val=\"11\"/></rPr>"},{"text":"there","rPr":" i=\"1\" color=\"#00ff00\""}]},)"
          R"("4":{"v":"abc","t":2},"5":{"v":1e21},"6":{"p":{"body":{"dataStream":"rich\r\n"}}},"7":{"v":"Hi","_xlsxRuns":[{"text":"Hi","rPr":"<rPr><bogus/></rPr>"}]}},)"
          R"("2000000":{"0":{"v":1}},"1":{"20000":{"v":1},"16383":{"v":"last"}}}}}})"},
+        {"dynamic array", R"({"sheets":{"s":{"name":"S","cellData":{"0":{"0":{"v":1},"1":{"f":"=A1:A2*2","v":2,"spillRef":"B1:B2"}},)"
+                          R"("1":{"0":{"v":2},"1":{"v":4}}}}}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
+import { FormulaDataModel } from '@univerjs/engine-formula';
 import { extractSnapshot } from './extract';
 import type { WorkbookSnapshot } from './snapshot-types';
 
@@ -57,5 +58,23 @@ describe('the live workbook in the file form', () => {
     expect(live.sheets!.a.comments).toEqual([{ ref: 'A1', text: 'file' }]);
     expect(live.resources).toEqual([]);
     expect('tovalsDrawings' in live).toBe(false);
+  });
+
+  test('spills the component keeps beside the cells are saved into them, the anchor naming its area', () => {
+    const cellData = { 0: { 1: { f: '=A1:A2*2', v: 2, t: 2 } } };
+    const live: WorkbookSnapshot = { id: 'wb', sheets: { a: { id: 'a', cellData } }, resources: [] };
+    const formulaModel = {
+      getArrayFormulaRange: () => ({ wb: { a: { 0: { 1: { startRow: 0, endRow: 1, startColumn: 1, endColumn: 1 } } } } }),
+      getArrayFormulaCellData: () => ({ wb: { a: { 1: { 1: { v: 4, t: 2 } } } } }),
+    };
+    const workbook = {
+      getId: () => 'wb',
+      save: vi.fn(),
+      getWorkbook: () => ({ getUnitId: () => 'wb', type: 2, getSnapshot: () => live }),
+      _injector: { get: (id: unknown) => (id === FormulaDataModel ? formulaModel : { getResources: () => [] }) },
+    };
+    const out = extractSnapshot({ getActiveWorkbook: () => workbook })!;
+    expect(out.sheets!.a.cellData).toEqual({ 0: { 1: { f: '=A1:A2*2', v: 2, t: 2, spillRef: 'B1:B2' } }, 1: { 1: { v: 4, t: 2 } } });
+    expect(cellData).toEqual({ 0: { 1: { f: '=A1:A2*2', v: 2, t: 2 } } });
   });
 });

@@ -1,8 +1,9 @@
 // The live workbook out of the component, in the file's form.
-import { LexerTreeBuilder } from '@univerjs/engine-formula';
+import { FormulaDataModel, LexerTreeBuilder } from '@univerjs/engine-formula';
 import { IResourceManagerService } from '@univerjs/presets';
 import { loadMemoFor, restoreFromComponent, toArgbColor } from '../sheet-host/adapter';
 import type { MoveFallback } from '../sheet-host/adapter/formula-groups';
+import { spillsIntoCells, type CellMatrix, type SpillArea, type SpillValue } from '../sheet-host/adapter/spills';
 import type { SheetSnapshot, WorkbookSnapshot } from './snapshot-types';
 
 interface WorkbookModel {
@@ -75,13 +76,39 @@ export function componentMove(workbook: unknown): MoveFallback | undefined {
   };
 }
 
+interface SpillSource {
+  getArrayFormulaRange(): Record<string, Record<string, CellMatrix<SpillArea>> | null | undefined>;
+  getArrayFormulaCellData(): Record<string, Record<string, CellMatrix<SpillValue>> | null | undefined>;
+}
+
+// The values dynamic arrays spilled, which the component keeps beside the cells, written into them.
+function withSpills(snapshot: WorkbookSnapshot, workbook: SavableWorkbook): WorkbookSnapshot {
+  const injector = (workbook as unknown as WithInjector)._injector;
+  const unitId = workbook.getId();
+  if (!injector || !snapshot.sheets) return snapshot;
+  let spills: Partial<SpillSource> | undefined;
+  try {
+    spills = injector.get(FormulaDataModel) as Partial<SpillSource> | undefined;
+  } catch {
+    return snapshot;
+  }
+  if (typeof spills?.getArrayFormulaRange !== 'function' || typeof spills.getArrayFormulaCellData !== 'function') return snapshot;
+  const areas = spills.getArrayFormulaRange()?.[unitId];
+  const values = spills.getArrayFormulaCellData()?.[unitId];
+  if (!areas) return snapshot;
+  for (const [sheetId, sheet] of Object.entries(snapshot.sheets)) {
+    if (sheet && areas[sheetId]) spillsIntoCells(sheet, areas[sheetId], values?.[sheetId] ?? undefined);
+  }
+  return snapshot;
+}
+
 export function extractSnapshot(facade: SavableWorkbookSource): WorkbookSnapshot | undefined {
   try {
     const workbook = facade.getActiveWorkbook();
     if (!workbook) return undefined;
     const saved = liveRecord(workbook) ?? (workbook.save() as WorkbookSnapshot);
     if (!saved || typeof saved !== 'object') return undefined;
-    return tabColorsAsArgb(restoreFromComponent(saved, loadMemoFor(workbook.getId()), componentMove(workbook)));
+    return withSpills(tabColorsAsArgb(restoreFromComponent(saved, loadMemoFor(workbook.getId()), componentMove(workbook))), workbook);
   } catch (error) {
     console.error('Tovals: the workbook could not be saved from the grid:', error);
     return undefined;

@@ -8,6 +8,8 @@ import { unwrapResult } from '../file/engine-protocol';
 import { startEngineCalculation, type GridSide } from './calc-bridge';
 import type { CalcPort } from './calc-client';
 import type { ComponentCell } from './calc-mutations';
+import { parseSpillRef, spillRefText, spillsIntoCells, spillsOutOfCells, type SpillArea } from './adapter/spills';
+import type { SheetSnapshot } from '../file/snapshot-types';
 
 const MODULE = path.resolve(__dirname, '../../build/engine-wasm/tovals-engine.js');
 const built = existsSync(MODULE);
@@ -38,6 +40,7 @@ function grid(sheets: Record<string, Cells>) {
   const spills = new Map<string, unknown>();
   // Rows hidden by hand ("sheet!row"), rows the filter hides, and the filter's range.
   const rows = { hidden: new Set<string>(), filtered: new Set<string>(), filter: null as { startRow: number; endRow: number } | null };
+  const areas = new Map<string, string>();
   const side: GridSide = {
     workbook: () => ({
       getSheetBySheetId: (id: string) =>
@@ -54,10 +57,14 @@ function grid(sheets: Record<string, Cells>) {
     }),
     formulaText: () => null,
     filterRange: () => rows.filter,
-    writeSpills: (_unit, sheet, cells) => {
+    writeSpills: (_unit, sheet, cells, anchors = []) => {
       for (const { row, column, value } of cells) {
         if (value) spills.set(`${sheet}!${row},${column}`, value.v);
         else spills.delete(`${sheet}!${row},${column}`);
+      }
+      for (const { row, column, area } of anchors) {
+        if (area) areas.set(`${sheet}!${row},${column}`, spillRefText(area));
+        else areas.delete(`${sheet}!${row},${column}`);
       }
     },
     writeResults: (_unit, sheet, cells) => {
@@ -83,7 +90,7 @@ function grid(sheets: Record<string, Cells>) {
   };
   const mutate = (id: string, params: object) => listener({ id, type: 2, params: { unitId: 'wb', ...params } }, undefined);
   const value = (sheet: string, row: number, column: number) => sheets[sheet].get(`${row},${column}`)?.v;
-  return { side, write, mutate, value, results, sheets, spills, rows };
+  return { side, write, mutate, value, results, sheets, spills, rows, areas };
 }
 
 function snapshot(sheets: Record<string, Cells>) {
@@ -282,6 +289,48 @@ describe.skipIf(!built)('our calculation beside the grid', () => {
     book.write('s1', 1, 4, { f: '=SUM(Table1[Hours])' });
     await calc.whenSettled();
     expect(book.value('s1', 1, 4)).toBe(8);
+  });
+
+  it('a typed range spills, its area is kept for the save, and the saved spill opens as the anchor\'s again', async () => {
+    const inputs: [string, ComponentCell][] = [['0,0', { v: 1, t: 2 }], ['1,0', { v: 2, t: 2 }], ['2,0', { v: 3, t: 2 }]];
+    const book = grid({ s1: new Map<string, ComponentCell>([...inputs, ['1,3', { f: '=A1:A3' }]]) });
+    const calc = startEngineCalculation(port(), book.side);
+    calc.workbookSent('wb', JSON.stringify(book.side.workbook('wb')!.getSnapshot()));
+    await calc.whenSettled();
+    book.write('s1', 0, 1, { f: '=A1:A3*2' });
+    await calc.whenSettled();
+    // Typed: it spills. From the file (D2): intersected with its row.
+    expect([book.value('s1', 0, 1), [...book.spills], [...book.areas]]).toEqual([2, [['s1!1,1', 4], ['s1!2,1', 6]], [['s1!0,1', 'B1:B3']]]);
+    expect(book.value('s1', 1, 3)).toBe(2);
+
+    // Saved as the save writes it, then opened as a load prepares it for the component.
+    const saved = book.side.workbook('wb')!.getSnapshot() as { sheets: Record<string, SheetSnapshot> };
+    const toMatrix = <T,>(entries: Map<string, T>) => {
+      const matrix: Record<number, Record<number, T>> = {};
+      for (const [key, item] of entries) {
+        const [row, column] = key.replace('s1!', '').split(',').map(Number);
+        (matrix[row] ??= {})[column] = item;
+      }
+      return matrix;
+    };
+    const savedAreas = toMatrix(new Map([...book.areas].map(([key, ref]) => [key, parseSpillRef(ref) as SpillArea])));
+    spillsIntoCells(saved.sheets.s1, savedAreas, toMatrix(new Map([...book.spills].map(([key, v]) => [key, { v, t: 2 }]))));
+    const text = JSON.stringify(saved);
+    const loaded = JSON.parse(text) as { sheets: Record<string, SheetSnapshot> };
+    spillsOutOfCells(loaded.sheets.s1);
+    const cells = new Map<string, ComponentCell>();
+    for (const [row, columns] of Object.entries(loaded.sheets.s1.cellData ?? {})) {
+      for (const [column, cell] of Object.entries(columns)) cells.set(`${row},${column}`, cell as ComponentCell);
+    }
+    const reopened = grid({ s1: cells });
+    const again = startEngineCalculation(port(), reopened.side);
+    again.workbookSent('wb', text);
+    await again.whenSettled();
+    expect([reopened.value('s1', 0, 1), [...reopened.spills], [...reopened.areas]]).toEqual([2, [['s1!1,1', 4], ['s1!2,1', 6]], [['s1!0,1', 'B1:B3']]]);
+    // Editing the anchor resizes the spill; nothing it left stays behind as a constant.
+    reopened.write('s1', 0, 1, { f: '=A1:A2*2' });
+    await again.whenSettled();
+    expect([[...reopened.spills], reopened.sheets.s1.get('2,1'), [...reopened.areas]]).toEqual([[['s1!1,1', 4]], undefined, [['s1!0,1', 'B1:B2']]]);
   });
 
   it('an edit the engine refuses loads the workbook again from the grid', async () => {

@@ -7,6 +7,7 @@ import { ICommandService, IUniverInstanceService, ObjectMatrix, UniverInstanceTy
 import { FormulaDataModel } from '@univerjs/engine-formula';
 import { applyEdits, closeBook, openBook, readValues, type CalcPort, type ChangedCell } from './calc-client';
 import { filterEdits, mutationOutcome, newMemory, type ComponentCell, type EngineEdit, type MappingMemory, type WorkbookReader } from './calc-mutations';
+import type { SpillArea } from './adapter/spills';
 
 const SET_RANGE_VALUES = 'sheet.mutation.set-range-values';
 const SET_ARRAY_FORMULA_DATA = 'formula.mutation.set-array-formula-data';
@@ -25,6 +26,15 @@ function resultRecord(cell: ChangedCell): { v: unknown; t?: number } {
   if (cell.t === TEXT_TYPE && typeof cell.v === 'string' && ERROR_TEXTS.has(cell.v)) return { v: cell.v, t: FORCED_TEXT_TYPE };
   return { v: cell.v, t: cell.t };
 }
+
+function spillArea(cell: ChangedCell): SpillArea | null {
+  if (!cell.spill) return null;
+  const [rows, columns] = cell.spill;
+  return { startRow: cell.row, endRow: cell.row + rows - 1, startColumn: cell.column, endColumn: cell.column + columns - 1 };
+}
+
+const sameArea = (a: SpillArea | undefined, b: SpillArea | null) =>
+  (!a && !b) || (!!a && !!b && a.startRow === b.startRow && a.endRow === b.endRow && a.startColumn === b.startColumn && a.endColumn === b.endColumn);
 
 interface Worksheet {
   getCellRaw(row: number, column: number): ComponentCell | null | undefined;
@@ -56,8 +66,14 @@ export interface GridSide {
   filterRange?(unitId: string, sheet: string): { startRow: number; endRow: number } | null;
   writeResults(unitId: string, sheet: string, cells: Record<number, Record<number, ResultCell>>): void;
   // Cells an array formula spills into, shown as the component shows its own spills (beside the cell,
-  // not in it); null drops a cell's spilled value.
-  writeSpills(unitId: string, sheet: string, cells: { row: number; column: number; value: { v: unknown; t?: number } | null }[]): void;
+  // not in it); null drops a cell's spilled value. `anchors`: the area each formula cell spills over
+  // now, null for one that does not (the save writes the areas into the file).
+  writeSpills(
+    unitId: string,
+    sheet: string,
+    cells: { row: number; column: number; value: { v: unknown; t?: number } | null }[],
+    anchors?: { row: number; column: number; area: SpillArea | null }[],
+  ): void;
   onMutation(listener: (mutation: { id: string; type?: number; params?: unknown }, options: unknown) => void): void;
 }
 
@@ -134,6 +150,7 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
     const workbook = grid.workbook(unitId);
     if (!workbook) return;
     const spills = new Map<string, { row: number; column: number; value: { v: unknown; t?: number } | null }[]>();
+    const anchors = new Map<string, { row: number; column: number; area: SpillArea | null }[]>();
     for (const cell of typed) {
       let list = spills.get(cell.sheet);
       if (!list) spills.set(cell.sheet, (list = []));
@@ -154,8 +171,13 @@ export function startEngineCalculation(port: CalcPort, grid: GridSide): EngineCa
       let rows = bySheet.get(cell.sheet);
       if (!rows) bySheet.set(cell.sheet, (rows = {}));
       (rows[cell.row] ??= {})[cell.column] = withResultFormat(resultRecord(cell), cell.pattern, workbook, raw);
+      let areas = anchors.get(cell.sheet);
+      if (!areas) anchors.set(cell.sheet, (areas = []));
+      areas.push({ row: cell.row, column: cell.column, area: spillArea(cell) });
     }
-    for (const [sheet, cells] of spills) grid.writeSpills(unitId, sheet, cells);
+    for (const sheet of new Set([...spills.keys(), ...anchors.keys()])) {
+      grid.writeSpills(unitId, sheet, spills.get(sheet) ?? [], anchors.get(sheet) ?? []);
+    }
     for (const [sheet, cells] of bySheet) grid.writeResults(unitId, sheet, cells);
   }
 
@@ -290,10 +312,11 @@ export function componentGrid(univer: Univer, filterService?: unknown): GridSide
   const units = injector.get(IUniverInstanceService);
   const commands = injector.get(ICommandService);
   type SpillData = Record<string, Record<string, Record<number, Record<number, { v: unknown; t?: number }>>>>;
+  type SpillAreas = Record<string, Record<string, Record<number, Record<number, SpillArea>>>>;
   type FormulaTexts = {
     getFormulaStringByCell(row: number, column: number, sheet: string, unit: string): string | null;
     getArrayFormulaCellData(): SpillData;
-    getArrayFormulaRange(): unknown;
+    getArrayFormulaRange(): SpillAreas;
   };
   type Filters = { getFilterModel(unitId: string, sheet: string): { getRange(): { startRow: number; endRow: number } } | null };
   // Asked for when first needed: the filter's plugin registers its service after the bridge starts.
@@ -328,11 +351,21 @@ export function componentGrid(univer: Univer, filterService?: unknown): GridSide
       const dirtyRanges = new ObjectMatrix(cellValue).getDiscreteRanges().map((range) => ({ unitId, sheetId: subUnitId, range }));
       commands.syncExecuteCommand(TRIGGER_CALCULATION, { dirtyRanges }, { onlyLocal: true });
     },
-    writeSpills: (unitId, subUnitId, cells) => {
+    writeSpills: (unitId, subUnitId, cells, anchors = []) => {
       if (!formulas) return;
       const all = formulas.getArrayFormulaCellData() ?? {};
       const sheet = { ...(all[unitId]?.[subUnitId] ?? {}) };
+      const allAreas = formulas.getArrayFormulaRange() ?? {};
+      const areas = { ...(allAreas[unitId]?.[subUnitId] ?? {}) };
       let changed = false;
+      for (const { row, column, area } of anchors) {
+        if (sameArea(areas[row]?.[column], area)) continue;
+        const { [column]: _before, ...rest } = areas[row] ?? {};
+        if (area) areas[row] = { ...rest, [column]: area };
+        else if (Object.keys(rest).length > 0) areas[row] = rest;
+        else delete areas[row];
+        changed = true;
+      }
       for (const { row, column, value } of cells) {
         const rowCells = sheet[row];
         if (value) {
@@ -347,9 +380,10 @@ export function componentGrid(univer: Univer, filterService?: unknown): GridSide
       }
       if (!changed) return;
       const arrayFormulaCellData = { ...all, [unitId]: { ...all[unitId], [subUnitId]: sheet } };
+      const arrayFormulaRange = { ...allAreas, [unitId]: { ...allAreas[unitId], [subUnitId]: areas } };
       commands.syncExecuteCommand(
         SET_ARRAY_FORMULA_DATA,
-        { arrayFormulaRange: formulas.getArrayFormulaRange(), arrayFormulaCellData },
+        { arrayFormulaRange, arrayFormulaCellData },
         { onlyLocal: true },
       );
     },

@@ -18,6 +18,8 @@ export interface ChangedCell {
   t?: number;
   // The number format the result takes in a cell without one of its own (a date from DATE, say).
   pattern?: string;
+  // A dynamic array's anchor: the rows and columns it spills over ([1, 1] when blocked).
+  spill?: [number, number];
 }
 
 export interface OpenedBook {

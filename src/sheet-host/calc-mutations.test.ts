@@ -36,9 +36,10 @@ describe('cells written by the component', () => {
 
   it.each([
     ['a number', 0, 0, { op: 'set', sheet: 's1', row: 0, column: 0, v: 5, t: 2 }],
-    ['a formula, whatever its cached value', 0, 1, { op: 'formula', sheet: 's1', row: 0, column: 1, f: '=A1*2' }],
+    // Formulas the user writes are dynamic arrays: a range they give spills.
+    ['a formula, whatever its cached value', 0, 1, { op: 'formula', sheet: 's1', row: 0, column: 1, f: '=A1*2', dynamic: true }],
     ['text that looks like a number stays text', 1, 0, { op: 'set', sheet: 's1', row: 1, column: 0, v: '007', t: 1 }],
-    ["a grouped formula, by its text at its own place", 1, 1, { op: 'formula', sheet: 's1', row: 1, column: 1, f: '=A2+1' }],
+    ["a grouped formula, by its text at its own place", 1, 1, { op: 'formula', sheet: 's1', row: 1, column: 1, f: '=A2+1', dynamic: true }],
     ['rich text, as its plain text', 2, 0, { op: 'set', sheet: 's1', row: 2, column: 0, v: 'rich', t: 1 }],
     ['an emptied cell', 2, 1, { op: 'clear', sheet: 's1', row: 2, column: 1 }],
     ['a boolean', 3, 0, { op: 'set', sheet: 's1', row: 3, column: 0, v: true, t: 3 }],
@@ -162,7 +163,7 @@ describe('cells moved by the component', () => {
     ));
     expect(pasted).toEqual([
       { op: 'clear', sheet: 's1', row: 3, column: 0 },
-      { op: 'formula', sheet: 's1', row: 2, column: 1, f: '=A3' },
+      { op: 'formula', sheet: 's1', row: 2, column: 1, f: '=A3', dynamic: true },
     ]);
   });
 });

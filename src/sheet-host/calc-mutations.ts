@@ -4,7 +4,9 @@
 
 export type EngineEdit =
   | { op: 'set'; sheet: string; row: number; column: number; v: unknown; t?: number }
-  | { op: 'formula'; sheet: string; row: number; column: number; f: string }
+  // `dynamic`: entered by the user (typed, pasted, moved), so a range it gives spills; without it the
+  // engine keeps the kind the cell's formula had (a legacy file's formulas are intersected).
+  | { op: 'formula'; sheet: string; row: number; column: number; f: string; dynamic?: true }
   | { op: 'clear'; sheet: string; row: number; column: number }
   | { op: 'format'; sheet: string; row: number; column: number; pattern: string }
   | { op: 'insertRows' | 'deleteRows' | 'insertColumns' | 'deleteColumns'; sheet: string; at: number; count: number }
@@ -75,13 +77,13 @@ function richText(cell: ComponentCell): string | null {
   return typeof stream === 'string' ? stream.replace(/\r?\n$/, '') : null;
 }
 
-// A cell as the engine should now hold it.
-export function cellEdit(reader: WorkbookReader, sheet: string, row: number, column: number): EngineEdit {
+// A cell as the engine should now hold it; `entered` for a cell the user wrote.
+export function cellEdit(reader: WorkbookReader, sheet: string, row: number, column: number, entered = false): EngineEdit {
   const cell = reader.cell(sheet, row, column);
   const at = { sheet, row, column };
   if (!cell) return { op: 'clear', ...at };
   const formula = typeof cell.f === 'string' && cell.f.length > 1 ? cell.f : cell.si ? reader.formulaText(sheet, row, column) : null;
-  if (formula) return { op: 'formula', ...at, f: formula.startsWith('=') ? formula : `=${formula}` };
+  if (formula) return { op: 'formula', ...at, f: formula.startsWith('=') ? formula : `=${formula}`, ...(entered ? { dynamic: true as const } : {}) };
   const text = cell.v === undefined || cell.v === null ? richText(cell) : null;
   if (text !== null) return { op: 'set', ...at, v: text, t: TEXT_TYPE };
   if (cell.v === undefined || cell.v === null || cell.v === '') return { op: 'clear', ...at };
@@ -257,7 +259,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
   'sheet.mutation.set-range-values': (params, reader) => {
     const list: EngineEdit[] = [];
     matrixCells(params.cellValue, (row, column, cell) => {
-      if (touchesContent(cell)) list.push(cellEdit(reader, params.subUnitId, row, column));
+      if (touchesContent(cell)) list.push(cellEdit(reader, params.subUnitId, row, column, true));
       // A style written (a date typed gets one) may bring a number format.
       if (cell && 's' in cell) list.push(...formatOf(reader, params.subUnitId, row, column));
     });
@@ -290,7 +292,7 @@ export const MUTATION_MEANINGS: Readonly<Record<string, Mapper>> = {
     const list: EngineEdit[] = [];
     for (const side of [params.from, params.to]) {
       if (!side) continue;
-      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column), ...formatOf(reader, side.subUnitId, row, column)));
+      matrixCells(side.value, (row, column) => list.push(cellEdit(reader, side.subUnitId, row, column, true), ...formatOf(reader, side.subUnitId, row, column)));
     }
     return edits(list);
   },

@@ -10,6 +10,7 @@ import { componentLinkFor, fileLocationFor, workbookPlaces } from './internal-li
 import { cellLinksIntoList, linksIntoCells } from './links';
 import { cutMergesToExtent, restoreCutMerges, type CutMerge } from './merges';
 import { resourcesFromComponent, resourcesToComponent, restoreUnknownResources } from './resources';
+import { spillsOutOfCells } from './spills';
 
 export interface LoadMemo {
   // The resources list as the file had it, for the entries the component drops.
@@ -103,6 +104,7 @@ export function prepareForComponent(snapshot: unknown): LoadMemo {
       const cut = cutMergesToExtent(sheet);
       if (cut.length > 0) memo.cutMerges[sheetId] = cut;
       linksIntoCells(sheet, internalUrl);
+      spillsOutOfCells(sheet);
       memo.formulasWithoutValue += adaptCells(sheet);
     }
   }

@@ -81,7 +81,15 @@ std::string applyEditsJson(CalcWorkbook& book, std::string_view editsJson) {
       } else if (op == "formula") {
         const std::optional<std::string_view> f = textOf(member(&edit, "f"));
         if (!f || f->empty()) fail(i, "no formula");
-        steps.push_back([&book, id, row, column, text = std::string(*f)] { book.setFormula(sheetIndexOf(book, id), row, column, text); });
+        // Formulas typed or pasted in the app say `dynamic`: a range they give spills.
+        std::optional<bool> dynamic;
+        if (const JsonValue* flag = member(&edit, "dynamic")) {
+          if (!flag->IsBool()) fail(i, "bad dynamic");
+          dynamic = flag->GetBool();
+        }
+        steps.push_back([&book, id, row, column, dynamic, text = std::string(*f)] {
+          book.setFormula(sheetIndexOf(book, id), row, column, text, dynamic);
+        });
       } else {
         steps.push_back([&book, id, row, column] { book.clearCell(sheetIndexOf(book, id), row, column); });
       }

@@ -60,11 +60,12 @@ void CalcWorkbook::setFormat(int sheet, int row, int column, std::string_view pa
   if (known == store_.formatCodes.end()) store_.formatCodes.emplace_back(pattern);
 }
 
-void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view text) {
+void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view text, std::uint8_t flags) {
   FormulaCell cell;
   cell.sheet = sheet;
   cell.row = row;
   cell.column = column;
+  cell.flags = flags;
   cell.shared = internFormula(store_, text, CellPosition{sheet, row, column}, byShape_);
   cell.state = FormulaState::Clean;
   store_.cells.push_back(cell);
@@ -74,17 +75,24 @@ void CalcWorkbook::placeFormula(int sheet, int row, int column, std::string_view
   if (!store_.formulas[cell.shared].formula) warnings_.push_back("formula does not parse: " + std::string(text));
 }
 
-void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view text) {
+void CalcWorkbook::setFormula(int sheet, int row, int column, std::string_view text, std::optional<bool> dynamic) {
   if (sheet < 0 || sheet >= static_cast<int>(store_.sheets.size()) || row < 0 || row >= kMaxRows || column < 0 ||
       column >= kMaxColumns) {
     throw EngineError("calculation: no such cell");
   }
   // The grid writes every formula again when rows or columns move (its text moved as ours already is):
-  // the same formula in the same place is no change, and nothing is compiled or computed for it.
-  if (holdsFormula(sheet, row, column, text)) return;
+  // the same formula of the same kind in the same place is no change, nothing compiled or computed.
+  // Without a kind given, or when the grid writes back the text the cell holds, the cell keeps its kind.
+  const CellSlot* slot = slotAt(store_, sheet, row, column);
+  const bool held = slot && slot->formula;
+  const bool was = held && (store_.cells[slot->formula - 1].flags & kDynamicArray) != 0;
+  const bool same = holdsFormula(sheet, row, column, text);
+  bool spills = dynamic.value_or(false);
+  if (held && (!dynamic || (*dynamic && !was && same))) spills = was;
+  if (same && spills == was) return;
   removeFormulaAt(sheet, row, column);
   calculator_->detach(sheet, row, column);
-  placeFormula(sheet, row, column, text);
+  placeFormula(sheet, row, column, text, spills ? kDynamicArray : 0);
   store_.cells.back().flags |= kEdited;
   calculator_->cellChanged(sheet, row, column);
 }
@@ -252,6 +260,7 @@ void CalcWorkbook::restructure(int sheet, bool rows, int at, int count) {
     cell.column = p.column;
     cell.shared = internFormula(store_, p.text, CellPosition{p.sheet, p.row, p.column}, byShape_);
     cell.state = FormulaState::Dirty;
+    cell.flags = p.flags & kDynamicArray;
     if (p.flags & kLegacyArray) {
       cell.flags = kLegacyArray;
       cell.arrayRows = p.arrayRows;

@@ -2,6 +2,7 @@
 // The calculation service: a workbook loaded from its snapshot, edited cell by cell, recalculated, its
 // values written back. Plain text in and out, so that the page's worker can drive it as it is.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,13 @@ class CalcWorkbook {
   // `functions` replaces the function table when given (tests).
   explicit CalcWorkbook(std::string_view snapshotJson, std::span<const FunctionEntry> functions = {});
 
-  // Edits, by sheet index. A value: the cell's formula (if any) goes. A formula: text with "=".
+  // Edits, by sheet index. A value: the cell's formula (if any) goes. A formula: text with "=";
+  // `dynamic` says whether a range it gives spills (a formula typed now) or is intersected (a legacy
+  // file's). Without it the cell keeps the kind its formula had, a new formula cell is intersected;
+  // a formula written again with the text the cell holds keeps its kind too (the grid rewriting the
+  // text of a formula whose references moved).
   void setValue(int sheet, int row, int column, const Value& value);
-  void setFormula(int sheet, int row, int column, std::string_view text);
+  void setFormula(int sheet, int row, int column, std::string_view text, std::optional<bool> dynamic = std::nullopt);
   void clearCell(int sheet, int row, int column);
   // The cell's number format ("" or "General" for none): what its readers' results take (result_format.h).
   // No value changes, so nothing goes stale (CELL, which reads formats, is volatile).
@@ -75,7 +80,7 @@ class CalcWorkbook {
   std::string valuesJson(const std::vector<CellPosition>& cells) const;
 
  private:
-  void placeFormula(int sheet, int row, int column, std::string_view text);
+  void placeFormula(int sheet, int row, int column, std::string_view text, std::uint8_t flags);
   void removeFormulaAt(int sheet, int row, int column);
   // Whether the cell already holds `text` (the same formula at this place).
   bool holdsFormula(int sheet, int row, int column, std::string_view text) const;

@@ -500,8 +500,12 @@ void Calculator::evaluate(std::uint32_t index) {
     }
   }
   cell.state = FormulaState::Computing;
+  const int rowsBefore = cell.arrayRows;
+  const int columnsBefore = cell.arrayColumns;
+  const bool blockedBefore = (cell.flags & kSpillBlocked) != 0;
   const bool legacy = (cell.flags & kLegacyArray) != 0;
-  frames_.push_back(Frame{index, CellPosition{cell.sheet, cell.row, cell.column}, legacy});
+  const bool dynamic = !legacy && (cell.flags & kDynamicArray) != 0;
+  frames_.push_back(Frame{index, CellPosition{cell.sheet, cell.row, cell.column}, legacy || dynamic});
   Output output;
   try {
     const Operand result = evaluateFormula(*shared.formula, *this);
@@ -509,10 +513,10 @@ void Calculator::evaluate(std::uint32_t index) {
       output.value = Value::fromError(ErrorCode::Calc);  // a function value has nothing to show
       throw LambdaResult{};
     }
-    // A computed array spills from a plain cell; a range the formula gives is narrowed to one cell by
-    // implicit intersection, as files keep plain formulas (their writers store the ones that spill as
-    // array formulas over the range they fill).
-    if (legacy || result.isArray()) {
+    // A computed array spills from any formula cell. A range the formula gives spills from a formula
+    // entered as a dynamic array; a file's plain formula narrows it to one cell by implicit
+    // intersection, as its writer meant (files mark the formulas that spill).
+    if (legacy || dynamic || result.isArray()) {
       if (result.isReference() && referenceCells(*result.reference) > kMaxArrayCells) {
         output.value = Value::fromError(legacy ? ErrorCode::Num : ErrorCode::Spill);
       } else {
@@ -562,7 +566,12 @@ void Calculator::evaluate(std::uint32_t index) {
       noteChanged(done.sheet, done.row, done.column);
     }
   }
-  store_.cells[index].state = FormulaState::Clean;
+  // The page keeps each anchor's spill area: a new one is news even when the anchor's value stays.
+  FormulaCell& after = store_.cells[index];
+  if (after.arrayRows != rowsBefore || after.arrayColumns != columnsBefore || ((after.flags & kSpillBlocked) != 0) != blockedBefore) {
+    noteChanged(after.sheet, after.row, after.column);
+  }
+  after.state = FormulaState::Clean;
 }
 
 void Calculator::noteChanged(int sheet, int row, int column) {

@@ -116,6 +116,7 @@ enum FormulaFlags : std::uint8_t {
   kCircular = 1u << 2,     // found in a circular reference in this calculation
   kSpillBlocked = 1u << 3, // its array result could not spill: it shows #SPILL!
   kEdited = 1u << 4,       // typed, not read from a file: no value cached by a writer to fall back on
+  kDynamicArray = 1u << 5, // entered as a dynamic array: a range it gives spills instead of being intersected
 };
 
 // A cell holding a formula.
@@ -126,8 +127,8 @@ struct FormulaCell {
   std::uint32_t shared = 0;  // index into Store::formulas
   FormulaState state = FormulaState::Clean;
   std::uint8_t flags = 0;
-  // Legacy array formulas: the range entered over. Dynamic arrays: the area spilled now (1 x 1 when the
-  // result is a single value), or wanted when blocked.
+  // Legacy array formulas: the range entered over. Spilling formulas: the area spilled now (1 x 1 when
+  // the result is a single value), or wanted when blocked.
   int arrayRows = 1;
   int arrayColumns = 1;
   bool removed = false;  // the cell no longer holds this formula (its index is not reused)

@@ -311,6 +311,7 @@ LoadResult loadSnapshot(Store& store, std::string_view json) {
     std::unordered_map<std::string, std::uint32_t> groupAnchors;  // si -> formula cell index
     std::vector<PendingMember> members;
     std::vector<std::pair<std::uint32_t, Area>> arrays;
+    std::vector<std::pair<std::uint32_t, Area>> spills;
     for (const xlsxwrite::RowText& rowText : rows->rows) {
       rowDoc.SetNull();
       xlsxwrite::parseRowJson(rowDoc, rowText.text);
@@ -361,7 +362,9 @@ LoadResult loadSnapshot(Store& store, std::string_view json) {
           const auto index = static_cast<std::uint32_t>(store.cells.size() - 1);
           slot.formula = index + 1;
           if (si) groupAnchors.emplace(std::string(*si), index);
-          if (const std::optional<std::string_view> ref = textOf(member(&record, "arrayRef"))) {
+          if (const std::optional<std::string_view> ref = textOf(member(&record, "spillRef"))) {
+            if (const std::optional<Area> area = parseAreaText(*ref)) spills.emplace_back(index, *area);
+          } else if (const std::optional<std::string_view> ref = textOf(member(&record, "arrayRef"))) {
             if (const std::optional<Area> area = parseAreaText(*ref)) arrays.emplace_back(index, *area);
           }
         } else if (si) {
@@ -394,6 +397,22 @@ LoadResult loadSnapshot(Store& store, std::string_view json) {
       cell.flags |= kLegacyArray;
       cell.arrayRows = area.rows();
       cell.arrayColumns = area.columns();
+    }
+    // Dynamic arrays: the values saved over the spill area are the anchor's, not constants; the
+    // anchor spills them again (and resizes when its inputs say so).
+    for (const auto& [index, area] : spills) {
+      FormulaCell& cell = store.cells[index];
+      cell.flags |= kDynamicArray;
+      // Another workbook's cells are not here to spill again: the saved values stay.
+      if (area.row1 != cell.row || area.column1 != cell.column || store.formulas[cell.shared].readsOtherWorkbooks) continue;
+      cell.state = FormulaState::Dirty;
+      for (int r = area.row1; r <= area.row2 && r < kMaxRows; ++r) {
+        for (int c = area.column1; c <= area.column2 && c < kMaxColumns; ++c) {
+          if (r == cell.row && c == cell.column) continue;
+          CellSlot* slot = const_cast<CellSlot*>(slotAt(store, sheet, r, c));
+          if (slot && !slot->formula) setSlotValue(store, *slot, Value::blank());
+        }
+      }
     }
   }
   loadNames(store, member(&doc, "definedNames"), result);

@@ -14,6 +14,7 @@
 
 #include "calc/workbook/result_format.h"
 #include "tovals/error.h"
+#include "tovals/text/a1.h"
 
 namespace tovals::calc::workbook {
 namespace {
@@ -22,6 +23,16 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rap
                                  rapidjson::kWriteNanAndInfFlag>;
 
 bool isComputed(const CellSlot& slot) { return slot.formula || (slot.flags & (kSpilled | kArrayMember)); }
+
+// A spilling anchor's rows and columns (1 x 1 when blocked); nothing for other cells.
+std::optional<std::pair<int, int>> spillOf(const Store& store, const CellSlot& slot) {
+  if (!slot.formula) return std::nullopt;
+  const FormulaCell& cell = store.cells[slot.formula - 1];
+  if (cell.flags & kLegacyArray) return std::nullopt;
+  if (cell.flags & kSpillBlocked) return std::pair{1, 1};
+  if (cell.arrayRows > 1 || cell.arrayColumns > 1) return std::pair{cell.arrayRows, cell.arrayColumns};
+  return std::nullopt;
+}
 
 void writeValue(Writer& out, const Store& store, const CellSlot& slot) {
   const Value value = slotValue(store, slot);
@@ -108,8 +119,8 @@ class Rewriter : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rewriter
     if (skip_ > 0) return true;
     Level& level = levels_.back();
     level.key.assign(s, n);
-    // In a computed cell the old value and type are dropped; they are written at its end.
-    if (levels_.size() == 6 && level.computed && (level.key == "v" || level.key == "t")) {
+    // In a computed cell the old value, type and spill area are dropped; they are written at its end.
+    if (levels_.size() == 6 && level.computed && (level.key == "v" || level.key == "t" || level.key == "spillRef")) {
       skipNext_ = true;
       return true;
     }
@@ -123,7 +134,14 @@ class Rewriter : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rewriter
     Level& level = levels_.back();
     bool ok = true;
     if (levels_.size() == 6 && level.computed) {
-      if (const CellSlot* slot = slotAt(store_, sheet_, row_, level.index)) writeValue(out_, store_, *slot);
+      if (const CellSlot* slot = slotAt(store_, sheet_, row_, level.index)) {
+        writeValue(out_, store_, *slot);
+        if (const auto spill = spillOf(store_, *slot)) {
+          const std::string ref = a1Ref(row_, level.index) + ":" + a1Ref(row_ + spill->first - 1, level.index + spill->second - 1);
+          out_.Key("spillRef");
+          out_.String(ref.data(), static_cast<rapidjson::SizeType>(ref.size()));
+        }
+      }
     } else if (levels_.size() == 5 && sheet_ >= 0 && row_ >= 0) {
       addMissingCells(row_, level.seen);
     } else if (levels_.size() == 4 && sheet_ >= 0) {
@@ -295,6 +313,14 @@ std::string cellValuesJson(const Store& store, const std::vector<CellPosition>& 
       if (const std::optional<std::string> pattern = resultFormat(store, at.sheet, at.row, at.column)) {
         out.Key("pattern");
         out.String(pattern->data(), static_cast<rapidjson::SizeType>(pattern->size()));
+      }
+      // An anchor's spill area, for the page to keep beside the cells and to save.
+      if (const auto spill = spillOf(store, *slot)) {
+        out.Key("spill");
+        out.StartArray();
+        out.Int(spill->first);
+        out.Int(spill->second);
+        out.EndArray();
       }
     } else {
       out.Key("v");

@@ -203,7 +203,7 @@ bool hasRunText(const std::vector<RichRun>& runs) {
 }
 
 struct CellAttrs {
-  std::string_view ref, style, type;
+  std::string_view ref, style, type, metadata;
   bool hasRef = false;
 };
 
@@ -218,6 +218,8 @@ CellAttrs readCellAttrs(std::string_view text, std::vector<XmlAttr>& list) {
       attrs.style = a.value;
     } else if (a.name == "t") {
       attrs.type = a.value;
+    } else if (a.name == "cm") {
+      attrs.metadata = a.value;
     }
   }
   return attrs;
@@ -313,6 +315,12 @@ class SheetDataReader {
 
     formula_.clear();
     arrayRef_.clear();
+    dynamicArray_ = false;
+    if (!attrs.metadata.empty() && context_.dynamicArrayRecords) {
+      const std::optional<long long> record = parseInteger(trimXmlSpace(attrs.metadata));
+      const std::vector<bool>& records = *context_.dynamicArrayRecords;
+      dynamicArray_ = record && *record >= 1 && static_cast<std::size_t>(*record) <= records.size() && records[static_cast<std::size_t>(*record - 1)];
+    }
     bool hasFormula = false;
     value_.kind = ValueKind::None;
     value_.shared = nullptr;
@@ -410,7 +418,8 @@ class SheetDataReader {
         cells_.string(joined->id);
       }
       if (!arrayRef_.empty()) {
-        cells_.key("arrayRef");
+        // A dynamic array's range is the area it spilled over when saved: its cells hold the values.
+        cells_.key(dynamicArray_ ? "spillRef" : "arrayRef");
         cells_.string(arrayRef_);
       }
     }
@@ -467,6 +476,7 @@ class SheetDataReader {
   CellValue value_;
   std::string formula_;
   std::string arrayRef_;  // the range of an array formula, else empty
+  bool dynamicArray_ = false;  // the cell's metadata marks it a dynamic array
   SharedFormulas sharedFormulas_;
   FormulaGroups formulaGroups_;
   std::string scratch_;

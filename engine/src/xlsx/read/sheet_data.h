@@ -27,6 +27,8 @@ struct CellReadContext {
   RichTextIds& richTextIds;
   bool date1904 = false;  // the workbook's date system, for t="d" cells
   bool groupFormulas = false;  // filled-down formulas as the grid's groups (formula_groups.h)
+  // By a cell's cm - 1: whether its array formula is a dynamic array (cell_metadata.h).
+  const std::vector<bool>* dynamicArrayRecords = nullptr;
 };
 
 struct SheetDataResult {

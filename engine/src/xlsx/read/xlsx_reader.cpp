@@ -9,6 +9,7 @@
 #include "tovals/error.h"
 #include "tovals/package/zip_reader.h"
 #include "tovals/xlsx/xlsx.h"
+#include "xlsx/read/cell_metadata.h"
 #include "xlsx/read/document_properties.h"
 #include "xlsx/read/import_options.h"
 #include "xlsx/read/package.h"
@@ -182,7 +183,11 @@ std::string importArchive(std::span<const std::uint8_t> bytes, std::string_view 
   json.endArray();
 
   RichTextIds richTextIds = options.idSeed ? RichTextIds(options.idSeed) : RichTextIds();
-  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904, options.groupFormulas};
+  std::vector<bool> dynamicArrays;
+  if (const std::optional<std::string> xml = readWorkbookPart(parts, base, "metadata.xml", rels, "sheetMetadata")) {
+    dynamicArrays = dynamicArrayRecords(*xml);
+  }
+  const CellReadContext context{sharedStrings, styles, styleKept, richTextIds, workbook.date1904, options.groupFormulas, &dynamicArrays};
   MediaCache media(parts, maxPictureBytes(), maxWorkbookMediaText());
   RandomIds drawingIds = options.idSeed ? RandomIds(options.idSeed + 1) : RandomIds();
   FeatureReadContext featureContext{parts, styles.dxfs, media, drawingIds, workbookId};

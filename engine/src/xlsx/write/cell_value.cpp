@@ -41,6 +41,8 @@ CellFields cellFieldsOf(const JsonValue& cell) {
             fields.runs = &it->value;
         } else if (key == "arrayRef") {
             fields.arrayRef = &it->value;
+        } else if (key == "spillRef") {
+            fields.spillRef = &it->value;
         }
     }
     return fields;
@@ -114,14 +116,22 @@ std::string_view formulaOf(const CellFields& fields) {
     return formula;
 }
 
-std::string_view arrayRefOf(const CellFields& fields) {
-    const auto text = textOf(fields.arrayRef);
+namespace {
+
+std::string_view rangeTextOf(const JsonValue* value) {
+    const auto text = textOf(value);
     if (!text || text->empty() || text->size() > 32) return {};
     for (char c : *text) {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == ':')) return {};
     }
     return *text;
 }
+
+}  // namespace
+
+std::string_view arrayRefOf(const CellFields& fields) { return rangeTextOf(fields.arrayRef); }
+
+std::string_view spillRefOf(const CellFields& fields) { return rangeTextOf(fields.spillRef); }
 
 bool hasStyleReference(const CellFields& fields) {
     const JsonValue* s = fields.s;

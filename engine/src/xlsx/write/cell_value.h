@@ -15,6 +15,7 @@ struct CellFields {
     const JsonValue* p = nullptr;
     const JsonValue* runs = nullptr;  // _xlsxRuns
     const JsonValue* arrayRef = nullptr;  // the range an array formula was entered over
+    const JsonValue* spillRef = nullptr;  // the range a dynamic array formula spilled over
 };
 
 // One pass over the record's members; a record that is not an object has no fields.
@@ -39,6 +40,8 @@ std::string_view formulaOf(const CellFields& fields);
 
 // The range of an array formula ("D2:D4"), when it is one written as A1 text; empty otherwise.
 std::string_view arrayRefOf(const CellFields& fields);
+// The same for the spill range of a dynamic array formula.
+std::string_view spillRefOf(const CellFields& fields);
 
 // The style reference counts when it is a non-empty text or an object.
 bool hasStyleReference(const CellFields& fields);

@@ -66,6 +66,7 @@ std::string buildContentTypesXml(const PackagePlan& plan) {
     };
     appendNumbered("/xl/tables/table", plan.tableParts, std::string(kSpreadsheetMl) + "table+xml");
     if (plan.sharedStrings) appendOverride(out, "/xl/sharedStrings.xml", std::string(kSpreadsheetMl) + "sharedStrings+xml");
+    if (plan.cellMetadata) appendOverride(out, "/xl/metadata.xml", std::string(kSpreadsheetMl) + "sheetMetadata+xml");
     appendNumbered("/xl/comments", plan.commentParts, std::string(kSpreadsheetMl) + "comments+xml");
     appendNumbered("/xl/drawings/drawing", plan.drawingParts, "application/vnd.openxmlformats-officedocument.drawing+xml");
     // Charts by file name as text: chart1, chart10, chart2.

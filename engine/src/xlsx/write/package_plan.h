@@ -26,6 +26,7 @@ struct PlannedSheet {
 struct PackagePlan {
     std::vector<PlannedSheet> sheets;
     bool sharedStrings = false;
+    bool cellMetadata = false;  // xl/metadata.xml, for dynamic array formulas
     bool date1904 = false;
     const JsonValue* definedNames = nullptr;
     const JsonValue* calcPr = nullptr;  // iteration settings for circular references

@@ -45,6 +45,7 @@ std::string buildWorkbookRelationshipsXml(const PackagePlan& plan) {
     }
     appendRelationship(out, "rIdStyles", "styles", "styles.xml");
     if (plan.sharedStrings) appendRelationship(out, "rIdStrings", "sharedStrings", "sharedStrings.xml");
+    if (plan.cellMetadata) appendRelationship(out, "rIdMetadata", "sheetMetadata", "metadata.xml");
     out += "</Relationships>";
     return out;
 }

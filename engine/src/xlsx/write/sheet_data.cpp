@@ -62,12 +62,24 @@ bool isErrorLiteral(std::string_view text) {
     return false;
 }
 
-void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf) {
+// Spill ranges kept per sheet for their error values; past this many the rest are written as text.
+constexpr std::size_t kMaxSpillsKept = 4096;
+
+bool insideSpill(const CellWriter& writer, std::int32_t column) {
+    for (const CellRange& range : writer.spills) {
+        if (writer.row >= range.startRow && writer.row <= range.endRow && column >= range.startColumn && column <= range.endColumn) return true;
+    }
+    return false;
+}
+
+void appendCellStart(std::string& out, std::string_view rowText, std::int32_t column, int xf, bool dynamicArray) {
     out += "<c r=\"";
     appendColumnLetters(out, column + 1);
     out += rowText;
     out.push_back('"');
     if (xf > 0) appendIntAttribute(out, "s", xf);
+    // The first (only) cell metadata record: the dynamic-array property.
+    if (dynamicArray) out += " cm=\"1\"";
 }
 
 }  // namespace
@@ -123,26 +135,37 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
     const CellFields fields = cellFieldsOf(cell);
     const CellContent content = cellContentOf(fields, writer.scratch);
     const std::string_view formula = formulaOf(fields);
-    const std::string_view arrayRef = arrayRefOf(fields);
+    // A dynamic array's anchor is written as an array formula over its spill range, marked by its
+    // cell metadata; the cells it spilled into are plain values.
+    const std::string_view spillRef = formula.empty() ? std::string_view{} : spillRefOf(fields);
+    const std::string_view arrayRef = spillRef.empty() ? arrayRefOf(fields) : spillRef;
+    const bool dynamic = !spillRef.empty();
+    if (dynamic) {
+        writer.dynamicArrays = true;
+        if (const std::optional<CellRange> range = parseRangeA1(spillRef); range && writer.spills.size() < kMaxSpillsKept) {
+            writer.spills.push_back(*range);
+        }
+    }
     const int xf = fields.s ? resolveStyle(writer.styles, fields.s) : 0;
     if (fields.p && writer.links) collectCellLinks(fields.p, writer.row, column, *writer.links);
 
     switch (content.kind) {
         case CellKind::Empty:
             if (!formula.empty()) {
-                appendCellStart(out, rowText, column, xf);
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out.push_back('>');
                 appendFormula(out, formula, arrayRef);
                 out += "</c>";
             } else if (xf > 0) {
-                appendCellStart(out, rowText, column, xf);
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out += "/>";
             }
             return;
         case CellKind::Text: {
-            // A formula's error result is written as the error it is, so readers see an error.
-            if (!formula.empty() && isErrorLiteral(content.text)) {
-                appendCellStart(out, rowText, column, xf);
+            // A formula's error result is written as the error it is, so readers see an error; so is one
+            // a dynamic array spilled.
+            if ((!formula.empty() || insideSpill(writer, column)) && isErrorLiteral(content.text)) {
+                appendCellStart(out, rowText, column, xf, dynamic);
                 out += " t=\"e\">";
                 appendFormula(out, formula, arrayRef);
                 out += "<v>";
@@ -151,7 +174,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
                 return;
             }
             const int shared = fields.runs ? writer.strings.indexOf(fields, content) : -1;
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             if (shared >= 0) {
                 out += " t=\"s\">";
                 appendFormula(out, formula, arrayRef);
@@ -168,13 +191,13 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             return;
         }
         case CellKind::Boolean:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out += " t=\"b\">";
             appendFormula(out, formula, arrayRef);
             out += content.flag ? "<v>1</v></c>" : "<v>0</v></c>";
             return;
         case CellKind::Number:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out.push_back('>');
             appendFormula(out, formula, arrayRef);
             out += "<v>";
@@ -182,7 +205,7 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
             out += "</v></c>";
             return;
         case CellKind::Unconvertible:
-            appendCellStart(out, rowText, column, xf);
+            appendCellStart(out, rowText, column, xf, dynamic);
             out += " t=\"inlineStr\">";
             appendFormula(out, formula, arrayRef);
             out += "<is><t>";
@@ -198,6 +221,7 @@ void appendSheetDataXml(std::string& out, const SheetRows& rows, CellWriter& wri
         return;
     }
     out += "<sheetData>";
+    writer.spills.clear();
     char rowText[16];
     for (const RowEntry& row : rows.rows) {
         const auto end = std::to_chars(rowText, rowText + sizeof rowText, row.row + 1).ptr;

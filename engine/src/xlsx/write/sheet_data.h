@@ -10,6 +10,7 @@
 #include "xlsx/write/shared_strings.h"
 #include "xlsx/write/snapshot_json.h"
 #include "xlsx/write/style_registry.h"
+#include "tovals/text/a1.h"
 
 namespace tovals::xlsxwrite {
 
@@ -53,6 +54,9 @@ struct CellWriter {
     // When set, the links of the cells' rich text are gathered here as the cells are written.
     std::vector<HyperlinkEntry>* links = nullptr;
     std::int32_t row = 0;  // the row being written
+    bool dynamicArrays = false;  // a cell points at the dynamic-array cell metadata (the package needs it)
+    // The sheet's spill ranges met so far, whose error values are written as errors.
+    std::vector<CellRange> spills;
     std::unique_ptr<RowDom> rowDom = std::make_unique<RowDom>();
 };
 

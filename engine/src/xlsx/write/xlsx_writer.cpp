@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "xlsx/write/cell_metadata.h"
 #include "xlsx/write/chartsheet.h"
 #include "xlsx/write/content_types.h"
 #include "xlsx/write/document_properties.h"
@@ -128,6 +129,8 @@ std::vector<std::uint8_t> buildXlsx(std::string_view snapshotJson) {
     for (std::size_t k = 0; k < tables.size(); ++k) pushNumbered("xl/tables/table", k + 1, ".xml", tables[k]);
     plan.sharedStrings = !strings.empty();
     if (plan.sharedStrings) entries.push_back(compressPart("xl/sharedStrings.xml", strings.xml()));
+    plan.cellMetadata = cells.dynamicArrays;
+    if (plan.cellMetadata) entries.push_back(compressPart("xl/metadata.xml", buildCellMetadataXml()));
     for (std::size_t n = 0; n < comments.size(); ++n) pushNumbered("xl/comments", n + 1, ".xml", comments[n]);
     for (std::size_t n = 0; n < commentShapes.size(); ++n) {
         pushNumbered("xl/drawings/vmlDrawing", n + 1, ".vml", commentShapes[n]);
