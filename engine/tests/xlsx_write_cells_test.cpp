@@ -37,7 +37,9 @@ TEST(XlsxWriteCells, ValuesByTypeAndJsonType) {
         // A formula's error result is an error cell; the same text typed in is text.
         {R"("0":{"v":"#DIV/0!","t":1,"f":"=1/0"})", R"(<c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"},
         {R"("0":{"v":"#N/A"})", R"(<c r="A1" t="inlineStr"><is><t xml:space="preserve">#N/A</t></is></c>)"},
-        {R"("0":{"v":"#NOPE!","f":"=A2"})", R"(<c r="A1" t="inlineStr"><f>A2</f><is><t xml:space="preserve">#NOPE!</t></is></c>)"},
+        // A formula's text result is a formula string, the form other readers take a result from.
+        {R"("0":{"v":"#NOPE!","f":"=A2"})", R"(<c r="A1" t="str"><f>A2</f><v>#NOPE!</v></c>)"},
+        {R"("0":{"v":" a<b ","t":1,"f":"=B1&\"\""})", R"(<c r="A1" t="str"><f>B1&amp;&quot;&quot;</f><v> a&lt;b </v></c>)"},
         {R"("0":{"v":true})", R"(<c r="A1" t="b"><v>1</v></c>)"},
         {R"("0":{"v":1,"t":3})", R"(<c r="A1" t="b"><v>1</v></c>)"},
         {R"("0":{"v":false})", R"(<c r="A1" t="b"><v>0</v></c>)"},

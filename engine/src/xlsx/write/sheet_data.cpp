@@ -173,6 +173,17 @@ void appendCellXml(std::string& out, const JsonValue& cell, std::string_view row
                 out += "</v></c>";
                 return;
             }
+            // A formula's text result is a formula string (t="str"), the form readers take a cached result
+            // from; an inline string beside a formula is not read as one.
+            if (!formula.empty()) {
+                appendCellStart(out, rowText, column, xf, dynamic);
+                out += " t=\"str\">";
+                appendFormula(out, formula, arrayRef);
+                out += "<v>";
+                appendXmlEscape(out, content.text);
+                out += "</v></c>";
+                return;
+            }
             const int shared = fields.runs ? writer.strings.indexOf(fields, content) : -1;
             appendCellStart(out, rowText, column, xf, dynamic);
             if (shared >= 0) {
