@@ -75,44 +75,37 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-function insertChecked(workbook: FWorkbook, entry: CheckedName): void {
-  const builder = workbook.newDefinedNameBuilder().setName(entry.name).setRef(entry.refersTo).setHidden(entry.hidden);
+type NameBuilder = ReturnType<FWorkbook['newDefinedNameBuilder']>;
+
+// The entry's fields on a builder: a new name's, or an existing one's (which keeps its id).
+function withEntry(workbook: FWorkbook, builder: NameBuilder, entry: CheckedName): NameBuilder {
+  builder.setName(entry.name).setRef(entry.refersTo).setHidden(entry.hidden);
   if (entry.comment !== null) builder.setComment(entry.comment);
   const sheet = entry.sheet ? workbook.getSheetBySheetId(entry.sheet.id) : null;
   if (entry.sheet && !sheet) throw new Error(`Sheet "${entry.sheet.name}" not found.`);
   if (sheet) builder.setScopeToWorksheet(sheet);
   else builder.setScopeToWorkbook();
-  // Building checks the name against the registry and throws the component's message.
-  workbook.insertDefinedNameBuilder(builder.build());
-  if (!workbook.getDefinedName(entry.name)) throw new Error(`The name ${entry.name} could not be added.`);
+  return builder;
 }
 
 /**
- * Creates `entry`, or replaces the name `previousName` with it. The registry refuses a second entry of
- * a name, so the old one goes first; when the new one is refused the old one is put back, and the
- * refusal is the answer. Answers null on success.
+ * Creates `entry`, or changes the name `previousName` into it. A changed name keeps its identity in
+ * the registry, so the formulas that read it follow (a name taken away and added again would leave
+ * them reading nothing). Building checks the name against the registry and throws the component's
+ * message, which is the answer. Answers null on success.
  */
 export function saveName(facade: NamesFacade, entry: CheckedName, previousName: string | null): string | null {
   const workbook = workbookOf(facade);
   if (!workbook) return 'No workbook is open.';
-  let previous: NameParam | null = null;
-  if (previousName !== null) {
-    const existing = workbook.getDefinedName(previousName);
-    if (existing) {
-      previous = { ...paramOf(existing) };
-      workbook.deleteDefinedName(previousName);
-    }
-  }
   try {
-    insertChecked(workbook, entry);
-  } catch (error) {
-    if (previous) {
-      try {
-        workbook.insertDefinedNameBuilder(previous);
-      } catch (restoreError) {
-        console.error(`Tovals: the name ${previousName} could not be put back:`, restoreError);
-      }
+    const existing = previousName !== null ? workbook.getDefinedName(previousName) : null;
+    if (existing) {
+      workbook.updateDefinedNameBuilder(withEntry(workbook, existing.toBuilder(), entry).build());
+    } else {
+      workbook.insertDefinedNameBuilder(withEntry(workbook, workbook.newDefinedNameBuilder(), entry).build());
     }
+    if (!workbook.getDefinedName(entry.name)) throw new Error(`The name ${entry.name} could not be saved.`);
+  } catch (error) {
     return errorText(error);
   } finally {
     syncDefinedNames(facade);

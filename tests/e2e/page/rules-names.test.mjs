@@ -444,6 +444,23 @@ describe('Name Manager', () => {
     const revenue = await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getDefinedName('Revenue')?.getFormulaOrRefString());
     assert.equal(revenue, 'Sheet1!$A$1:$A$10');
 
+    // What the name refers to, changed in the editor: a formula reading it follows (the name keeps its
+    // identity; taken away and added again it left the formula reading nothing).
+    const rowsOfRevenue = () => page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('D1').getValue());
+    await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('D1').setValue('=ROWS(Revenue)'));
+    await until(async () => (await rowsOfRevenue()) === 10, 'ROWS(Revenue) before the change');
+    await page.getByTestId('name-row-Revenue').getByRole('button', { name: 'Edit' }).click();
+    await fillEditor({ refersTo: 'Sheet1!$A$1:$A$5' });
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.getByRole('button', { name: 'New...' }).waitFor();
+    await until(async () => (await rowsOfRevenue()) === 5, `ROWS(Revenue) after the change (${await rowsOfRevenue()})`);
+    assert.equal(await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('D1').getFormula()), '=ROWS(Revenue)');
+    await page.getByTestId('name-row-Revenue').getByRole('button', { name: 'Edit' }).click();
+    await fillEditor({ refersTo: 'Sheet1!$A$1:$A$10' });
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.getByRole('button', { name: 'New...' }).waitFor();
+    await page.evaluate(() => window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getRange('D1').setValue(''));
+
     await page.getByTestId('name-row-My.Name\\X').getByRole('button', { name: 'Delete' }).click();
     assert.match(await dialog.innerText(), /Delete defined name My\.Name\\X\?/);
     assert.equal(await dialog.getByRole('button', { name: 'Close' }).isDisabled(), true);
