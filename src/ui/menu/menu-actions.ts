@@ -123,6 +123,8 @@ function tableTarget(facade: Facade) {
 const NO_TABLE = { title: 'Table', message: 'The current cell is in no table.' };
 
 export async function renameTable(facade: Facade, dialogs: BasicDialogApi): Promise<void> {
+  // Before the spreadsheet has started there is no cell to be in a table.
+  if (!activeSheet(facade)) return;
   const target = tableTarget(facade);
   if (!target) return void (await dialogs.alert(NO_TABLE));
   const answer = await dialogs.prompt({ title: 'Rename Table', message: 'Enter a new name for the table.', initialValue: target.name });
@@ -133,6 +135,8 @@ export async function renameTable(facade: Facade, dialogs: BasicDialogApi): Prom
 }
 
 export async function removeTable(facade: Facade, dialogs: BasicDialogApi): Promise<void> {
+  // Before the spreadsheet has started there is no cell to be in a table.
+  if (!activeSheet(facade)) return;
   const target = tableTarget(facade);
   if (!target) return void (await dialogs.alert(NO_TABLE));
   runCommand(facade, COMMANDS.removeTable, target.params);
