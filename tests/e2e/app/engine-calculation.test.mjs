@@ -4,15 +4,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openApp, closeApp } from '../support/webdriver.mjs';
+import { openAppCalculating, closeApp } from '../support/webdriver.mjs';
 
 let driver;
 let session;
 
 before(async () => {
-  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
-  await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
+  ({ driver, session } = await openAppCalculating({ scriptTimeout: 120000 }));
 });
 
 after(async () => {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openApp, closeApp } from '../support/webdriver.mjs';
+import { openAppCalculating, closeApp } from '../support/webdriver.mjs';
 import { realClick } from '../support/grid-image.mjs';
 import { xlsxPart } from '../support/zip-entries.mjs';
 
@@ -14,10 +14,7 @@ let session;
 const TITLE = 'ORVA Tovals';
 
 before(async () => {
-  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
-  await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
-  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+  ({ driver, session } = await openAppCalculating({ scriptTimeout: 120000 }));
 });
 
 after(async () => {

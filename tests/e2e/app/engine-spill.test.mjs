@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openApp, closeApp } from '../support/webdriver.mjs';
+import { openAppCalculating, closeApp } from '../support/webdriver.mjs';
 import { captureWindow, realClick } from '../support/grid-image.mjs';
 import { zipEntries } from '../support/zip-entries.mjs';
 
@@ -19,10 +19,7 @@ let session;
 let saved;  // the file the first test writes
 
 before(async () => {
-  ({ driver, session } = await openApp({ scriptTimeout: 120000 }));
-  await session.execute(`localStorage.setItem('tovals.calculation', 'engine'); location.reload();`);
-  await session.waitFor(`document.documentElement.dataset.tovalsGrid === 'ready' && !!window.__tovalsCalculation && !document.querySelector('.tovals-splash')`, 90000);
-  await session.waitFor(`document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+  ({ driver, session } = await openAppCalculating({ scriptTimeout: 120000 }));
 });
 
 after(async () => {

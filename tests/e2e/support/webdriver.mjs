@@ -151,6 +151,18 @@ export async function openApp({ scriptTimeout = 60000, args } = {}) {
   }
 }
 
+/** The app as openApp starts it, with our calculation (the default) started and the engine loaded. */
+export async function openAppCalculating(options) {
+  const app = await openApp(options);
+  try {
+    await app.session.waitFor(`!!window.__tovalsCalculation && document.documentElement.dataset.tovalsEngine === 'ready'`, 60000);
+    return app;
+  } catch (error) {
+    await closeApp(app);
+    throw error;
+  }
+}
+
 export async function closeApp({ driver, session } = {}) {
   await session?.close();
   await driver?.stop();
