@@ -7,12 +7,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openAppCalculating, closeApp } from '../support/webdriver.mjs';
+import { OOXML_CHECKER, openAppCalculating, closeApp } from '../support/webdriver.mjs';
 import { captureWindow, realClick } from '../support/grid-image.mjs';
 import { zipEntries } from '../support/zip-entries.mjs';
 
 const TITLE = 'ORVA Tovals';
-const CHECKER = '/work/shared/tools/ooxml_check.py';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let driver;
 let session;
@@ -92,7 +91,7 @@ test('a typed range spills, is saved into the cells, and spills again when reope
   assert.match(sheetXml, /<c r="C2"><v>4<\/v><\/c>/);
   assert.match(sheetXml, /<c r="C3"><v>6<\/v><\/c>/);
   assert.ok(entries.has('xl/metadata.xml'));
-  execFileSync('python3', [CHECKER, '--quiet', saved], { stdio: 'pipe' });
+  if (OOXML_CHECKER) execFileSync('python3', [OOXML_CHECKER, '--quiet', saved], { stdio: 'pipe' });
 
   // LibreOffice reads the values where they are.
   execFileSync('soffice', ['--headless', `-env:UserInstallation=file://${path.join(driver.home, 'lo-profile')}`,

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { PNG } from 'pngjs';
-import { openApp, closeApp } from '../support/webdriver.mjs';
+import { OOXML_CHECKER, openApp, closeApp } from '../support/webdriver.mjs';
 import { captureWindow } from '../support/grid-image.mjs';
 
 let driver;
@@ -337,9 +337,7 @@ test('icon and colour filters from a file are kept, with the rows they hide, thr
   // The saved .xlsx holds both filters and hides the rows; the checker and LibreOffice take it.
   const sheet = execFileSync('unzip', ['-p', xlsx, 'xl/worksheets/sheet1.xml']).toString();
   assert.match(sheet, /<filterColumn colId="0"><colorFilter dxfId="\d+"\/><\/filterColumn><filterColumn colId="1"><iconFilter iconSet="3Arrows" iconId="2"\/><\/filterColumn>/, sheet);
-  const checker = path.join(process.cwd(), '..', '..', 'shared', 'tools', 'ooxml_check.py');
-  const tool = fs.existsSync(checker) ? checker : '/work/shared/tools/ooxml_check.py';
-  if (fs.existsSync(tool)) execFileSync('python3', [tool, '--quiet', xlsx]);
+  if (OOXML_CHECKER) execFileSync('python3', [OOXML_CHECKER, '--quiet', xlsx]);
   const out = path.join(folder, 'lo');
   execFileSync('soffice', [`-env:UserInstallation=file://${path.join(driver.home, 'lo-profile')}`, '--headless', '--convert-to', 'ods', '--outdir', out, xlsx],
     { timeout: 180000, stdio: 'ignore' });

@@ -8,6 +8,12 @@ import os from 'node:os';
 export const ROOT = path.resolve(new URL('../../..', import.meta.url).pathname);
 // TOVALS_APP_BINARY points the tests at another build of the app.
 export const APP_BINARY = path.resolve(ROOT, process.env.TOVALS_APP_BINARY ?? 'build/bin/orva-tovals');
+// The package checker of the shared tools beside the project (../shared, or TOVALS_SHARED_DIR); null
+// where they are not laid out.
+export const OOXML_CHECKER = (() => {
+  const file = path.join(process.env.TOVALS_SHARED_DIR ?? path.join(ROOT, '..', 'shared'), 'tools', 'ooxml_check.py');
+  return fs.existsSync(file) ? file : null;
+})();
 
 function freePort() {
   return new Promise((resolve, reject) => {
