@@ -70,12 +70,13 @@ function sheetSeen(page) {
 }
 
 test('General numbers show the digits that fit and go scientific only when the integer part does not', async () => {
-  // The texts are laid out with the first frame drawn, which a busy machine may not have reached yet.
-  await editor.page.waitForFunction(() => {
-    const fonts = window.__tovals.handle.univerAPI.getActiveWorkbook().getActiveSheet().getSkeleton()?._stylesCache?.fontMatrix;
-    return [0, 1, 2, 3, 4].every((row) => fonts?.getValue(row, 0)?.displayText);
-  }, null, { timeout: 15000 }).catch(() => {});
-  const { drawn } = await sheetSeen(editor.page);
+  // The texts are those the grid laid out for its last frame; a re-layout (rows fitted after the open)
+  // empties them until the next frame, which a busy machine may draw late.
+  let drawn = [];
+  for (const end = Date.now() + 15000; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    ({ drawn } = await sheetSeen(editor.page));
+    if (drawn.every((text) => text !== null)) break;
+  }
   assert.deepEqual(drawn, ['1234.568', '3.14159', '1.916667', '1.23E+11', '42']);
 });
 
