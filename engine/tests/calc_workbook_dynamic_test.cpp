@@ -51,6 +51,25 @@ TEST(CalcWorkbookDynamic, TypedFormulasSpillTheirRangesAndFileFormulasIntersect)
   }
 }
 
+// A name, a sheet or a table made after a spill builds the index again: the spill stays its anchor's
+// (it showed #SPILL!, its old values left in the cells).
+TEST(CalcWorkbookDynamic, ASpillOutlivesTheIndexBuiltAgain) {
+  TestBook book({{"S", kInputs}});
+  typed(book, "E1", "=A1:A3*2");
+  book.recalculate();
+  book.book.setName("Rate", -1, "=3");
+  book.recalculate();
+  EXPECT_EQ(cellsOf(book, {"E1", "E2", "E3"}), "2 4 6");
+  book.book.addSheet("s9", "Later");
+  book.set("A3", 5);
+  book.recalculate();
+  EXPECT_EQ(cellsOf(book, {"E1", "E2", "E3"}), "2 4 10");
+  // A cell typed into the spill still blocks it.
+  book.set("E2", 7);
+  book.recalculate();
+  EXPECT_EQ(cellsOf(book, {"E1", "E2", "E3"}), "#SPILL! 7 blank");
+}
+
 TEST(CalcWorkbookDynamic, ATypedRangeIsBlockedAndResizes) {
   TestBook book({{"S", {{"A1", 1.0}, {"A2", 2.0}, {"A3", 3.0}, {"A4", 4.0}, {"D1", 2.0}, {"F1", "=SUM(C1:C9)"}}}});
   typed(book, "C1", "=A1:INDEX(A1:A9,D1)");

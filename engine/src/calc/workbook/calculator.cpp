@@ -122,6 +122,20 @@ void Calculator::registerFormula(std::uint32_t index) {
   }
 }
 
+// A spill the workbook shows when the index is built again (a name, a sheet or a table changed) stays
+// its anchor's: the anchor computed again spills over it instead of finding it taken.
+void Calculator::ownSpill(std::uint32_t index) {
+  const FormulaCell& cell = store_.cells[index];
+  if (cell.flags & (kLegacyArray | kSpillBlocked)) return;
+  for (int r = 0; r < cell.arrayRows; ++r) {
+    for (int c = 0; c < cell.arrayColumns; ++c) {
+      if (r == 0 && c == 0) continue;
+      const CellSlot* slot = slotAt(store_, cell.sheet, cell.row + r, cell.column + c);
+      if (slot && (slot->flags & kSpilled)) owners_[cellKey(cell.sheet, cell.row + r, cell.column + c)] = index;
+    }
+  }
+}
+
 void Calculator::unregisterFormula(std::uint32_t index) {
   forReads(index, false);
   clearSpill(index);
@@ -163,6 +177,7 @@ void Calculator::rebuild() {
     FormulaCell& cell = store_.cells[i];
     if (cell.removed) continue;
     registerFormula(static_cast<std::uint32_t>(i));
+    ownSpill(static_cast<std::uint32_t>(i));
     if (cell.state == FormulaState::Dirty) queue_.push_back(static_cast<std::uint32_t>(i));
   }
   // A formula computed at load may feed others that kept a cached value.

@@ -96,6 +96,7 @@ class Calculator : public FormulaContext {
   void storeArray(FormulaCell& cell, const Array& values);
   void spill(std::uint32_t index, const Array& values);
   void clearSpill(std::uint32_t index);
+  void ownSpill(std::uint32_t index);
   void block(std::uint32_t index, const Area& wanted);
   void unblock(std::uint32_t index);
   void markCycle(std::uint32_t index);
